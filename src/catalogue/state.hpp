@@ -1,0 +1,60 @@
+// The catalogue's in-memory records: FontEntry and the process state.
+#pragma once
+
+#include "vx.hpp"
+
+#include <cstdint>
+#include <ctime>
+#include <type_traits>
+
+namespace vx::catalogue {
+
+constexpr std::size_t kPathSize = 260;
+constexpr std::size_t kStatusSize = 108;
+constexpr std::size_t kNameSize = 128;
+
+// Bits of a style name's keywords, found once when the entry is made so that
+// selection does not search the style text on every request.
+enum StyleKey : std::uint8_t {
+  kStyleBold = 1u << 0,
+  kStyleHeavy = 1u << 1,
+  kStyleBlack = 1u << 2,
+  kStyleLight = 1u << 3,
+  kStyleThin = 1u << 4,
+  kStyleHairline = 1u << 5,
+  kStyleItalic = 1u << 6,
+  kStyleOblique = 1u << 7,
+};
+
+// One face of one installed font file. In memory it is a node of the
+// catalogue list; on disk it is the 632-byte record of cache_profile.hpp,
+// written and read field by field (never as this struct).
+struct FontEntry {
+  char file[kPathSize];                     // completed path, NUL-padded
+  std::uint8_t file_status[kStatusSize];    // see platform::file_status
+  char family[kNameSize];                   // UTF-8 or FreeType's name
+  char style[kNameSize];                    // FreeType's style, or "Regular"
+  std::uint32_t index;                      // face index within the file
+  FontEntry* next;                          // catalogue link, null at the end
+  std::uint8_t style_keys;                  // StyleKey bits of `style`
+};
+
+// Every process has one, zero at load. Owns the FreeType library object and
+// the entry list; patterns only borrow entries.
+struct LibraryState {
+  FT_Library ft_library;
+  std::int32_t cache_profile;   // 0 never opened, -1 closed or user profile
+  FontEntry* first_entry;
+  FontEntry* last_entry;
+  std::time_t scan_time;        // end of the last complete build
+  void* init_marker;            // non-null: the library is initialised
+  // Lists and FreeType objects of earlier builds that patterns may still
+  // reference; released by the next fini.
+  struct Retired* retired;
+};
+static_assert(std::is_trivially_destructible_v<LibraryState>);
+static_assert(std::is_aggregate_v<LibraryState>);
+
+extern constinit LibraryState g_state;
+
+}  // namespace vx::catalogue
