@@ -76,7 +76,7 @@ constexpr std::size_t kStatusSize = 108;
 // The catalogue compares only offsets 48 and 64.
 constexpr std::size_t kStatusIdentityOffset = 48;
 constexpr std::size_t kStatusMtimeOffset = 64;
-// Fills block for path (OS/2 separators accepted); false when the file
+// Fills block for path, taken as it stands (the bytes FreeType opens); false when the file
 // cannot be examined.
 [[nodiscard]] bool file_status(const char* path, std::uint8_t (&block)[kStatusSize]) noexcept;
 
