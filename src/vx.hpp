@@ -32,9 +32,7 @@ void guard_void(F&& body) noexcept {
 // The one allocation seam of the library. Every heap block that the library
 // hands out or keeps comes from here. It is the global operator new, so a
 // test executable that replaces operator new can make any allocation fail.
-inline void* allocate(std::size_t n) noexcept {
-  return ::operator new(n, std::nothrow);
-}
+inline void* allocate(std::size_t n) noexcept { return ::operator new(n, std::nothrow); }
 inline void deallocate(void* p) noexcept { ::operator delete(p); }
 
 // Heap copy of a NUL-terminated string from the seam; null on failure.
@@ -56,8 +54,6 @@ void copy_field(char (&dst)[N], const char* src) noexcept {
   std::memset(dst + n, 0, N - n);
 }
 
-inline const char* as_text(const FcChar8* s) noexcept {
-  return reinterpret_cast<const char*>(s);
-}
+inline const char* as_text(const FcChar8* s) noexcept { return reinterpret_cast<const char*>(s); }
 
 }  // namespace vx

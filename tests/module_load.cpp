@@ -13,9 +13,7 @@ namespace {
 
 TEST(Module, LoadAndUnloadTouchNoFile) {
   vx::test::TestEnv env;
-  const auto is_empty = [](const std::string& dir) {
-    return std::filesystem::is_empty(dir);
-  };
+  const auto is_empty = [](const std::string& dir) { return std::filesystem::is_empty(dir); };
   // This program does not link the library: dlopen maps it and runs any
   // initialiser it has, dlclose any finaliser.
   void* handle = ::dlopen(VX_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);

@@ -99,16 +99,15 @@ TEST(PatternEqual, FieldByField) {
   } cases[] = {
       {"family case", [](FcPattern* p) { vx::pattern::set_string(p->family, "Courier"); },
        [](FcPattern* p) { vx::pattern::set_string(p->family, "COURIER"); }, true},
-      {"family vs none", [](FcPattern* p) { vx::pattern::set_string(p->family, "Courier"); },
-       none, false},
+      {"family vs none", [](FcPattern* p) { vx::pattern::set_string(p->family, "Courier"); }, none,
+       false},
       {"style differs", [](FcPattern* p) { vx::pattern::set_string(p->style, "Bold"); },
        [](FcPattern* p) { vx::pattern::set_string(p->style, "Italic"); }, false},
       {"lang ignored", [](FcPattern* p) { vx::pattern::set_string(p->lang, "ja"); }, none, true},
       {"ftface ignored", [](FcPattern* p) { p->ftface = reinterpret_cast<FT_Face>(p); }, none,
        true},
       {"entry ignored",
-       [](FcPattern* p) { p->entry = reinterpret_cast<vx::catalogue::FontEntry*>(p); }, none,
-       true},
+       [](FcPattern* p) { p->entry = reinterpret_cast<vx::catalogue::FontEntry*>(p); }, none, true},
       {"weight", none, [](FcPattern* p) { p->weight = 1; }, false},
       {"slant", none, [](FcPattern* p) { p->slant = 100; }, false},
       {"rgba", none, [](FcPattern* p) { p->rgba = 1; }, false},
@@ -148,9 +147,16 @@ TEST(Constants, AnswerWhateverTheArguments) {
 }
 
 TEST(StrCmpIgnoreCase, AsciiCaseOnly) {
-  const struct { const char *a, *b; int sign; } cases[] = {
-      {"Courier", "COURIER", 0}, {"Courier", "helvetica", -1}, {"helvetica", "Courier", 1},
-      {"", "", 0},               {"a", "", 1},                 {"Sans", "Sans ", -1},
+  const struct {
+    const char *a, *b;
+    int sign;
+  } cases[] = {
+      {"Courier", "COURIER", 0},
+      {"Courier", "helvetica", -1},
+      {"helvetica", "Courier", 1},
+      {"", "", 0},
+      {"a", "", 1},
+      {"Sans", "Sans ", -1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " | " + c.b);

@@ -15,9 +15,7 @@ using namespace vx;
 
 extern "C" {
 
-VX_API FcBool FcConfigSubstitute(FcConfig*, FcPattern*, FcMatchKind) VX_NOTHROW {
-  return FcTrue;
-}
+VX_API FcBool FcConfigSubstitute(FcConfig*, FcPattern*, FcMatchKind) VX_NOTHROW { return FcTrue; }
 
 VX_API FcBool FcConfigUptoDate(FcConfig*) VX_NOTHROW { return FcTrue; }
 
@@ -48,7 +46,6 @@ VX_API FcBool FcPatternEqual(const FcPattern* pa, const FcPattern* pb) VX_NOTHRO
   return pattern::equal(pa, pb) ? FcTrue : FcFalse;
 }
 
-
 VX_API FcResult FcPatternGetInteger(const FcPattern* p, const char* object, int id,
                                     int* i) VX_NOTHROW {
   return pattern::get_integer(p, object, id, i);
@@ -69,8 +66,7 @@ VX_API FcResult FcPatternGetFTFace(const FcPattern* p, const char* object, int i
                                    FT_Face* f) VX_NOTHROW {
   return pattern::get_face(p, object, id, f);
 }
-VX_API FcResult FcPatternGet(const FcPattern*, const char* object, int id,
-                             FcValue* v) VX_NOTHROW {
+VX_API FcResult FcPatternGet(const FcPattern*, const char* object, int id, FcValue* v) VX_NOTHROW {
   return pattern::get_value(object, id, v);
 }
 
@@ -80,23 +76,19 @@ VX_API FcBool FcPatternAddInteger(FcPattern* p, const char* object, int i) VX_NO
 VX_API FcBool FcPatternAddDouble(FcPattern* p, const char* object, double d) VX_NOTHROW {
   return pattern::add_double(p, object, d) ? FcTrue : FcFalse;
 }
-VX_API FcBool FcPatternAddString(FcPattern* p, const char* object,
-                                 const FcChar8* s) VX_NOTHROW {
+VX_API FcBool FcPatternAddString(FcPattern* p, const char* object, const FcChar8* s) VX_NOTHROW {
   return pattern::add_string(p, object, s) ? FcTrue : FcFalse;
 }
 VX_API FcBool FcPatternAddBool(FcPattern* p, const char* object, FcBool b) VX_NOTHROW {
   return pattern::add_bool(p, object, b) ? FcTrue : FcFalse;
 }
-VX_API FcBool FcPatternAddFTFace(FcPattern* p, const char* object,
-                                 const FT_Face f) VX_NOTHROW {
+VX_API FcBool FcPatternAddFTFace(FcPattern* p, const char* object, const FT_Face f) VX_NOTHROW {
   return pattern::add_face(p, object, f) ? FcTrue : FcFalse;
 }
-VX_API FcBool FcPatternAdd(FcPattern* p, const char* object, FcValue value,
-                           FcBool) VX_NOTHROW {
+VX_API FcBool FcPatternAdd(FcPattern* p, const char* object, FcValue value, FcBool) VX_NOTHROW {
   return pattern::add_value(p, object, value) ? FcTrue : FcFalse;
 }
-VX_API FcBool FcPatternAddWeak(FcPattern* p, const char* object, FcValue value,
-                               FcBool) VX_NOTHROW {
+VX_API FcBool FcPatternAddWeak(FcPattern* p, const char* object, FcValue value, FcBool) VX_NOTHROW {
   return pattern::add_value(p, object, value) ? FcTrue : FcFalse;
 }
 
@@ -148,8 +140,6 @@ VX_API FcBool FcFontSetAdd(FcFontSet* s, FcPattern* font) VX_NOTHROW {
 VX_API FcObjectSet* FcObjectSetBuild(const char*, ...) VX_NOTHROW {
   return pattern::object_set_create();
 }
-VX_API void FcObjectSetDestroy(FcObjectSet* os) VX_NOTHROW {
-  pattern::object_set_destroy(os);
-}
+VX_API void FcObjectSetDestroy(FcObjectSet* os) VX_NOTHROW { pattern::object_set_destroy(os); }
 
 }  // extern "C"

@@ -2,8 +2,8 @@
 
 #include "pattern/pattern.hpp"
 
-#include <cmath>
 #include <strings.h>
+#include <cmath>
 
 namespace vx::pattern {
 
@@ -67,9 +67,7 @@ bool same_name(const char* a, const char* b) noexcept {
 
 // Absolute tolerance of one double epsilon; a NaN difference is not greater
 // than it, so it counts as equal.
-bool same_number(double a, double b) noexcept {
-  return !(std::fabs(a - b) > 0x1p-52);
-}
+bool same_number(double a, double b) noexcept { return !(std::fabs(a - b) > 0x1p-52); }
 
 }  // namespace
 
@@ -77,13 +75,12 @@ bool equal(const FcPattern* a, const FcPattern* b) noexcept {
   if (a == b) return true;
   if (a == nullptr || b == nullptr) return false;
   return same_name(a->family, b->family) && same_name(a->style, b->style) &&
-         a->weight == b->weight && a->slant == b->slant &&
-         a->hintstyle == b->hintstyle && a->rgba == b->rgba &&
-         same_number(a->pixelsize, b->pixelsize) && same_number(a->size, b->size) &&
-         a->hinting == b->hinting && a->antialias == b->antialias &&
-         a->embolden == b->embolden && a->verticallayout == b->verticallayout &&
-         a->autohint == b->autohint && a->embeddedbitmap == b->embeddedbitmap &&
-         a->outline == b->outline;
+         a->weight == b->weight && a->slant == b->slant && a->hintstyle == b->hintstyle &&
+         a->rgba == b->rgba && same_number(a->pixelsize, b->pixelsize) &&
+         same_number(a->size, b->size) && a->hinting == b->hinting &&
+         a->antialias == b->antialias && a->embolden == b->embolden &&
+         a->verticallayout == b->verticallayout && a->autohint == b->autohint &&
+         a->embeddedbitmap == b->embeddedbitmap && a->outline == b->outline;
 }
 
 void set_string(char*& slot, const char* value) noexcept {

@@ -124,9 +124,7 @@ FcResult get_string(const FcPattern* p, const char* name, int id, FcChar8** out)
     case Prop::kStyle:
       value = p->style != nullptr ? p->style : entry != nullptr ? entry->style : nullptr;
       break;
-    case Prop::kFile:
-      value = entry != nullptr ? entry->file : nullptr;
-      break;
+    case Prop::kFile: value = entry != nullptr ? entry->file : nullptr; break;
     default:  // "lang" has no getter
       break;
   }

@@ -9,13 +9,27 @@ namespace vx::pattern {
 enum class Prop {
   kNone,
   // strings
-  kFamily, kStyle, kLang, kFile,
+  kFamily,
+  kStyle,
+  kLang,
+  kFile,
   // integers
-  kIndex, kSlant, kWeight, kHintStyle, kRgba,
+  kIndex,
+  kSlant,
+  kWeight,
+  kHintStyle,
+  kRgba,
   // doubles
-  kPixelSize, kSize,
+  kPixelSize,
+  kSize,
   // booleans
-  kHinting, kAntialias, kEmbolden, kVerticalLayout, kAutohint, kEmbeddedBitmap, kOutline,
+  kHinting,
+  kAntialias,
+  kEmbolden,
+  kVerticalLayout,
+  kAutohint,
+  kEmbeddedBitmap,
+  kOutline,
   // faces
   kFtFace,
 };

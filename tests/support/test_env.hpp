@@ -64,10 +64,7 @@ class TempDir {
 class TestEnv {
  public:
   TestEnv()
-      : home_(dir_.str("home")),
-        temp_(dir_.str("temp")),
-        user_ini_(dir_.str("user.ini")),
-        env_{} {
+      : home_(dir_.str("home")), temp_(dir_.str("temp")), user_ini_(dir_.str("user.ini")), env_{} {
     std::filesystem::create_directories(home_);
     std::filesystem::create_directories(temp_);
     env_.emplace_back(std::make_unique<ScopedEnv>("HOME", home_.c_str()));

@@ -1,0 +1,156 @@
+// Allocation failures. This executable replaces the global operator new with
+// a countdown: with the countdown at k, the k-th allocation from then on
+// fails. Each test runs its operation for k = 0, 1, ... until a run meets no
+// failure, and checks that every run gives the operation's failure result or
+// its full result, never a crash, and that ASan sees no leak.
+#include "vx.hpp"
+
+#include "pattern/pattern.hpp"
+#include "support/pattern_ptr.hpp"
+#include "support/test_env.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+long g_countdown = -1;  // -1: never fail
+bool g_failed = false;
+
+void* counted_alloc(std::size_t n) {
+  if (g_countdown == 0) {
+    g_countdown = -1;
+    g_failed = true;
+    return nullptr;
+  }
+  if (g_countdown > 0) --g_countdown;
+  return std::malloc(n == 0 ? 1 : n);
+}
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+  if (void* p = counted_alloc(n)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+  if (void* p = counted_alloc(n)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted_alloc(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted_alloc(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+using vx::test::PatternPtr;
+using vx::test::u8;
+
+// Runs body(failed) with the k-th allocation failing, for k = 0, 1, ...,
+// until a run allocates without meeting the failure. body gets whether this
+// run met a failure, and checks the result accordingly.
+template <class F>
+void for_each_failure(F&& body) {
+  for (long k = 0; k < 10000; ++k) {
+    SCOPED_TRACE("failing allocation " + std::to_string(k));
+    g_failed = false;
+    g_countdown = k;
+    body();
+    const bool failed = g_failed;
+    g_countdown = -1;
+    if (!failed) return;
+  }
+  ADD_FAILURE() << "never ran without a failure";
+}
+
+bool failed_now() { return g_failed; }
+
+TEST(AllocFail, CreateAndDuplicate) {
+  for_each_failure([] {
+    PatternPtr p(FcPatternCreate());
+    if (failed_now()) {
+      EXPECT_EQ(p, nullptr);
+      return;
+    }
+    ASSERT_NE(p, nullptr);
+  });
+  PatternPtr src(FcPatternCreate());
+  ASSERT_TRUE(FcPatternAddString(src.get(), FC_FAMILY, u8("Family")));
+  ASSERT_TRUE(FcPatternAddString(src.get(), FC_STYLE, u8("Style")));
+  for_each_failure([&] {
+    PatternPtr dup(FcPatternDuplicate(src.get()));
+    // The record or one of the strings failed: either no duplicate, or a
+    // duplicate whose uncopied string is absent.
+    if (dup == nullptr) return;
+    if (dup->family != nullptr) EXPECT_STREQ(dup->family, "Family");
+    if (dup->style != nullptr) EXPECT_STREQ(dup->style, "Style");
+    if (!failed_now()) {
+      EXPECT_STREQ(dup->family, "Family");
+      EXPECT_STREQ(dup->style, "Style");
+    }
+  });
+}
+
+TEST(AllocFail, AddStringLeavesThePropertyAbsent) {
+  PatternPtr p(FcPatternCreate());
+  ASSERT_TRUE(FcPatternAddString(p.get(), FC_FAMILY, u8("Old")));
+  for_each_failure([&] {
+    EXPECT_EQ(FcPatternAddString(p.get(), FC_FAMILY, u8("New")), FcTrue);
+    if (failed_now())
+      EXPECT_EQ(p->family, nullptr);
+    else
+      EXPECT_STREQ(p->family, "New");
+  });
+}
+
+TEST(AllocFail, BuildDestroysOnlyWhatItCreated) {
+  vx::test::TestEnv env;
+  FcInit();  // so that the build does not start the library inside the loop
+  for_each_failure([] {
+    PatternPtr p(FcPatternBuild(nullptr, FC_WEIGHT, FcTypeInteger, 200, nullptr));
+    if (p == nullptr) {
+      EXPECT_TRUE(failed_now());
+      return;
+    }
+    EXPECT_EQ(p->weight, 200);
+  });
+  PatternPtr mine(FcPatternCreate());
+  for_each_failure([&] {
+    FcPattern* r = FcPatternBuild(mine.get(), FC_FAMILY, FcTypeString, "Name", nullptr);
+    EXPECT_EQ(r, mine.get());  // a failed copy leaves family absent, still a success
+    EXPECT_EQ(mine->ref_count, 1);
+  });
+  FcFini();
+}
+
+TEST(AllocFail, FontSetAddKeepsSetAndReference) {
+  for_each_failure([] {
+    FcFontSet* s = FcFontSetCreate();
+    if (s == nullptr) {
+      EXPECT_TRUE(failed_now());
+      return;
+    }
+    for (int i = 0; i < 40; ++i) {
+      FcPattern* p = FcPatternCreate();
+      if (p == nullptr) break;
+      const int before_n = s->nfont, before_s = s->sfont;
+      FcPattern** const before_fonts = s->fonts;
+      if (FcFontSetAdd(s, p) == FcFalse) {
+        EXPECT_EQ(s->nfont, before_n);
+        EXPECT_EQ(s->sfont, before_s);
+        EXPECT_EQ(s->fonts, before_fonts);
+        EXPECT_EQ(p->ref_count, 1);
+        FcPatternDestroy(p);  // still the caller's
+        break;
+      }
+    }
+    FcFontSetDestroy(s);
+  });
+}
+
+}  // namespace
