@@ -12,7 +12,8 @@ VX_API FcBool FcInit(void) VX_NOTHROW { return FcFalse; }
 VX_API void FcFini(void) VX_NOTHROW {}
 VX_API FcBool FcInitReinitialize(void) VX_NOTHROW { return FcFalse; }
 VX_API FcBool FcInitBringUptoDate(void) VX_NOTHROW { return FcFalse; }
-VX_API FcPattern* FcFreeTypeQuery(const FcChar8*, unsigned int, FcBlanks*, int* count) VX_NOTHROW {
+VX_API FcPattern* FcFreeTypeQuery(const FcChar8*, unsigned int, FcBlanks*,
+                                  int* count) VX_NOTHROW {
   if (count != nullptr) *count = 0;
   return nullptr;
 }

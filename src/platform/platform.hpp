@@ -18,8 +18,8 @@ using HINI = std::int32_t;  // profile handle
 using ULONG = std::uint32_t;
 using BOOL = int;
 
-constexpr HINI kNoProfile = 0;         // "cannot open"
-constexpr HINI HINI_USERPROFILE = -1;  // the user-wide profile
+constexpr HINI kNoProfile = 0;           // "cannot open"
+constexpr HINI HINI_USERPROFILE = -1;    // the user-wide profile
 constexpr ULONG PMERR_BUFFER_TOO_SMALL = 0x110B;
 constexpr ULONG QSV_BOOT_DRIVE = 5;
 constexpr ULONG NO_ERROR = 0;
@@ -42,8 +42,9 @@ BOOL PrfCloseProfile(HINI ini) noexcept;
 // PMERR_BUFFER_TOO_SMALL. key given: copies the value as a string (cut to
 // the buffer, always terminated) or `fallback` when the key is absent.
 // Returns the number of bytes written.
-ULONG PrfQueryProfileString(HINI ini, const char* app, const char* key, const char* fallback,
-                            void* buffer, ULONG buffer_size) noexcept;
+ULONG PrfQueryProfileString(HINI ini, const char* app, const char* key,
+                            const char* fallback, void* buffer,
+                            ULONG buffer_size) noexcept;
 // Copies the binary value into buffer and sets *length to its size. FALSE
 // for a missing key, and with PMERR_BUFFER_TOO_SMALL for a value longer
 // than *length on entry (nothing is reported as whole then).
@@ -53,8 +54,8 @@ BOOL PrfQueryProfileData(HINI ini, const char* app, const char* key, void* buffe
 // null with length 0 deletes the key. A rewritten key keeps its place in
 // the key list. Writes to the user profile are committed on return; writes
 // to a file profile at the latest by PrfCloseProfile.
-BOOL PrfWriteProfileData(HINI ini, const char* app, const char* key, const void* data,
-                         ULONG length) noexcept;
+BOOL PrfWriteProfileData(HINI ini, const char* app, const char* key,
+                         const void* data, ULONG length) noexcept;
 
 // The last error of this layer's calls on this thread; reading it clears it,
 // and a call that succeeds leaves none behind.
@@ -102,7 +103,8 @@ class Converter {
   // Converts in[0, in_len) into out[0, out_room) and returns the bytes
   // produced. Stops at the end of the input, before a rejected or incomplete
   // sequence, or after the last whole character that fits; never splits one.
-  std::size_t convert(const char* in, std::size_t in_len, char* out, std::size_t out_room) noexcept;
+  std::size_t convert(const char* in, std::size_t in_len, char* out,
+                      std::size_t out_room) noexcept;
 
  private:
   void* cd_;  // iconv_t

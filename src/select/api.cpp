@@ -11,7 +11,9 @@ VX_API FcPattern* FcFontMatch(FcConfig*, FcPattern*, FcResult* result) VX_NOTHRO
   if (result != nullptr) *result = FcResultNoMatch;
   return nullptr;
 }
-VX_API FcFontSet* FcFontList(FcConfig*, FcPattern*, FcObjectSet*) VX_NOTHROW { return nullptr; }
+VX_API FcFontSet* FcFontList(FcConfig*, FcPattern*, FcObjectSet*) VX_NOTHROW {
+  return nullptr;
+}
 VX_API FcFontSet* FcFontSort(FcConfig*, FcPattern*, FcBool, FcCharSet**,
                              FcResult* result) VX_NOTHROW {
   if (result != nullptr) *result = FcResultNoMatch;

@@ -37,8 +37,8 @@ std::uint8_t style_keys_of(const char* style) noexcept {
     const char* keyword;
     StyleKey bit;
   } kKeywords[] = {
-      {"BOLD", kStyleBold},     {"HEAVY", kStyleHeavy},     {"BLACK", kStyleBlack},
-      {"LIGHT", kStyleLight},   {"THIN", kStyleThin},       {"HAIRLINE", kStyleHairline},
+      {"BOLD", kStyleBold},   {"HEAVY", kStyleHeavy},       {"BLACK", kStyleBlack},
+      {"LIGHT", kStyleLight}, {"THIN", kStyleThin},         {"HAIRLINE", kStyleHairline},
       {"ITALIC", kStyleItalic}, {"OBLIQUE", kStyleOblique},
   };
   std::uint8_t keys = 0;
