@@ -16,6 +16,9 @@ int main(void) {
   ok = ok && FcLangSetHasLang(NULL, NULL) == FcLangEqual;
   ok = ok && FcPatternGet(NULL, FC_ANTIALIAS, 0, &v) == FcResultMatch && v.type == FcTypeBool &&
        v.u.b == FcTrue;
+  /* A set name outside the enumeration, as C allows, is answered with null. */
+  ok = ok && FcConfigGetFonts(NULL, (FcSetName)7) == NULL;
+  ok = ok && FcConfigGetFonts(NULL, (FcSetName)-1) == NULL;
   FcPatternDestroy(q);
   FcPatternDestroy(p);
   if (!ok) {

@@ -1,24 +1,40 @@
-// C entry points of font selection.
+// C entry points of font selection. Nothing below them throws: the internals
+// are noexcept and allocate through the nothrow seam.
 #include "vx.hpp"
+
+#include "select/list.hpp"
+#include "select/match.hpp"
+#include "select/names.hpp"
+
+#include <cstring>
 
 using namespace vx;
 
 extern "C" {
 
-// Placeholders: they return their failure result until selection lands.
-VX_API void FcDefaultSubstitute(FcPattern*) VX_NOTHROW {}
-VX_API FcPattern* FcFontMatch(FcConfig*, FcPattern*, FcResult* result) VX_NOTHROW {
-  if (result != nullptr) *result = FcResultNoMatch;
-  return nullptr;
+VX_API void FcDefaultSubstitute(FcPattern* pattern) VX_NOTHROW {
+  select::default_substitute(pattern);
 }
-VX_API FcFontSet* FcFontList(FcConfig*, FcPattern*, FcObjectSet*) VX_NOTHROW {
-  return nullptr;
+
+VX_API FcPattern* FcFontMatch(FcConfig*, FcPattern* p, FcResult* result) VX_NOTHROW {
+  return select::match(p, result);
 }
-VX_API FcFontSet* FcFontSort(FcConfig*, FcPattern*, FcBool, FcCharSet**,
+
+VX_API FcFontSet* FcFontList(FcConfig*, FcPattern* p, FcObjectSet*) VX_NOTHROW {
+  return select::list(p);
+}
+
+VX_API FcFontSet* FcFontSort(FcConfig*, FcPattern* p, FcBool, FcCharSet**,
                              FcResult* result) VX_NOTHROW {
-  if (result != nullptr) *result = FcResultNoMatch;
-  return nullptr;
+  return select::sort(p, result);
 }
-VX_API FcFontSet* FcConfigGetFonts(FcConfig*, FcSetName) VX_NOTHROW { return nullptr; }
+
+VX_API FcFontSet* FcConfigGetFonts(FcConfig*, FcSetName set) VX_NOTHROW {
+  // A C caller may pass any int here; read it as one, not as the enum.
+  static_assert(sizeof(FcSetName) == sizeof(int));
+  int name = 0;
+  std::memcpy(&name, &set, sizeof name);
+  return select::config_fonts(name);
+}
 
 }  // extern "C"

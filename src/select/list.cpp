@@ -1,0 +1,105 @@
+#include "vx.hpp"
+
+#include "select/list.hpp"
+
+#include "catalogue/state.hpp"
+#include "pattern/font_set.hpp"
+#include "pattern/pattern.hpp"
+#include "select/match.hpp"
+#include "select/names.hpp"
+
+#include <memory>
+#include <optional>
+
+namespace vx::select {
+
+using catalogue::FontEntry;
+
+namespace {
+
+struct SetDone {
+  void operator()(FcFontSet* s) const noexcept { pattern::font_set_destroy(s); }
+};
+using SetPtr = std::unique_ptr<FcFontSet, SetDone>;
+
+struct PatternDone {
+  void operator()(FcPattern* p) const noexcept { pattern::destroy(p); }
+};
+using PatternPtr = std::unique_ptr<FcPattern, PatternDone>;
+
+// Appends a new pattern that references `entry`; false (set unchanged) when
+// the pattern cannot be made or added.
+[[nodiscard]] bool add_listed(FcFontSet* set, FontEntry* entry) noexcept {
+  PatternPtr p(pattern::create());
+  if (p == nullptr) return false;
+  p->entry = entry;
+  if (!pattern::font_set_add(set, p.get())) return false;
+  (void)p.release();  // the set holds its reference now
+  return true;
+}
+
+}  // namespace
+
+FcFontSet* list_family(const char* family) noexcept {
+  SetPtr set(pattern::font_set_create());
+  if (set == nullptr) return nullptr;
+  const GenericGroup* group = generic_group_of(family, GroupUse::kList);
+  for (FontEntry* e = catalogue::g_state.first_entry; e != nullptr; e = e->next) {
+    if (family == nullptr || contains_ignore_case(e->family, family)) {
+      if (!add_listed(set.get(), e)) return nullptr;
+    } else if (group != nullptr && is_substitute(*group, e->family)) {
+      if (!add_listed(set.get(), e)) return nullptr;
+      break;  // the substitute closes the listing
+    }
+  }
+  return set.release();
+}
+
+FcFontSet* list(const FcPattern* request) noexcept {
+  if (request == nullptr) return pattern::font_set_create();
+  return list_family(request->family);
+}
+
+FcFontSet* config_fonts(int set_name) noexcept {
+  if (set_name != FcSetSystem) return nullptr;
+  return list_family(nullptr);
+}
+
+const char* fallback_family(const char* lang) noexcept {
+  if (lang != nullptr && contains_ignore_case(lang, "JA")) return "Times New Roman WT J";
+  return "Times New Roman";
+}
+
+FcFontSet* sort(const FcPattern* request, FcResult* result) noexcept {
+  // Whenever null is returned memory was short: say so rather than report a
+  // match that the caller cannot receive.
+  const auto fail = [result]() -> FcFontSet* {
+    if (result != nullptr) *result = FcResultNoMatch;
+    return nullptr;
+  };
+  SetPtr set(pattern::font_set_create());
+  if (set == nullptr) return fail();
+  if (result != nullptr) *result = FcResultMatch;
+  if (request == nullptr) return set.release();
+
+  Request wanted = request_of(*request);
+  std::optional<Selection> chosen = select_entry(wanted);
+  if (!chosen) {
+    // One retry, with every other property of the request kept. The request
+    // view borrows the constant name, so the retry needs no copy.
+    wanted.family = fallback_family(request->lang);
+    chosen = select_entry(wanted);
+  }
+  if (!chosen) {
+    if (result != nullptr) *result = FcResultNoMatch;
+    return set.release();
+  }
+  // Choosing comes before allocating, so a result that cannot be made never
+  // turns into the fallback's answer.
+  PatternPtr found(make_result(*chosen->entry, wanted.pixelsize));
+  if (found == nullptr || !pattern::font_set_add(set.get(), found.get())) return fail();
+  (void)found.release();
+  return set.release();
+}
+
+}  // namespace vx::select
