@@ -7,6 +7,7 @@
 
 #include "pattern/pattern.hpp"
 #include "support/pattern_ptr.hpp"
+#include "support/test_catalogue.hpp"
 #include "support/test_env.hpp"
 
 #include <gtest/gtest.h>
@@ -150,6 +151,50 @@ TEST(AllocFail, FontSetAddKeepsSetAndReference) {
       }
     }
     FcFontSetDestroy(s);
+  });
+}
+
+// Selection allocates only its results: each call gives its whole answer or
+// its failure value, never a partial list or another face.
+TEST(AllocFail, SelectionResults) {
+  std::vector<vx::test::Face> faces;
+  for (int i = 0; i < 40; ++i) faces.push_back({"Helvetica", i == 39 ? "Regular" : "Bold"});
+  vx::test::TestCatalogue catalogue(faces);
+  PatternPtr request(FcPatternCreate());
+  ASSERT_TRUE(FcPatternAddString(request.get(), FC_FAMILY, u8("Helvetica")));
+  FcDefaultSubstitute(request.get());
+
+  for_each_failure([&] {
+    FcResult result = FcResultMatch;
+    PatternPtr match(FcFontMatch(nullptr, request.get(), &result));
+    if (match == nullptr) {
+      EXPECT_TRUE(failed_now());
+      EXPECT_EQ(result, FcResultNoMatch);
+      return;
+    }
+    EXPECT_EQ(result, FcResultMatch);
+    EXPECT_STREQ(match->family, "Helvetica");
+    EXPECT_EQ(catalogue.position(match->entry), 39);
+  });
+  for_each_failure([&] {
+    vx::test::FontSetPtr list(FcFontList(nullptr, request.get(), nullptr));
+    if (list == nullptr) {
+      EXPECT_TRUE(failed_now());
+      return;
+    }
+    EXPECT_EQ(list->nfont, 40);  // never a partial list
+  });
+  for_each_failure([&] {
+    FcResult result = FcResultMatch;
+    vx::test::FontSetPtr sorted(FcFontSort(nullptr, request.get(), FcFalse, nullptr, &result));
+    if (sorted == nullptr) {
+      EXPECT_TRUE(failed_now());
+      EXPECT_EQ(result, FcResultNoMatch);
+      return;
+    }
+    ASSERT_EQ(sorted->nfont, 1);
+    EXPECT_EQ(result, FcResultMatch);
+    EXPECT_EQ(catalogue.position(sorted->fonts[0]->entry), 39);
   });
 }
 
