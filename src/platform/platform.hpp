@@ -18,44 +18,69 @@ using HINI = std::int32_t;  // profile handle
 using ULONG = std::uint32_t;
 using BOOL = int;
 
-constexpr HINI kNoProfile = 0;           // "cannot open"
-constexpr HINI HINI_USERPROFILE = -1;    // the user-wide profile
+constexpr HINI kNoProfile = 0;         // "cannot open"
+constexpr HINI HINI_USERPROFILE = -1;  // the user-wide profile
 constexpr ULONG PMERR_BUFFER_TOO_SMALL = 0x110B;
 constexpr ULONG QSV_BOOT_DRIVE = 5;
 constexpr ULONG NO_ERROR = 0;
+constexpr ULONG ERROR_INVALID_PARAMETER = 87;  // DosQuerySysInfo: other indices
+constexpr ULONG ERROR_BUFFER_OVERFLOW = 111;   // DosQuerySysInfo: short buffer
+
+// The other errors that WinGetLastError reports after a failed profile call.
+// Only PMERR_BUFFER_TOO_SMALL has a meaning callers rely on; these tell the
+// rest apart when debugging.
+constexpr ULONG kErrorInvalidArgument = 0x1001;  // null, empty or oversized argument
+constexpr ULONG kErrorInvalidHandle = 0x1002;    // no profile open under that handle
+constexpr ULONG kErrorNotFound = 0x1003;         // no such key
+constexpr ULONG kErrorStore = 0x1004;            // the file could not be opened, read or written
+constexpr ULONG kErrorNoMemory = 0x1005;         // an allocation failed
 
 // ---- Profiles ------------------------------------------------------------
 // A profile holds binary values under (application, key). Names are
-// case-sensitive byte strings without NUL; values may hold any bytes.
+// case-sensitive byte strings without NUL; values may hold any bytes. Null
+// or empty names, null buffers and unknown handles fail and write nothing.
+// Every call leaves its outcome for WinGetLastError. The calls keep process
+// state and, like the rest of the library, are serialised by their callers.
 
 // Opens the profile file `name` (both '\' and '/' separate directories),
-// creating it when absent. kNoProfile when it cannot be opened or created or
-// is not one of our profiles; a foreign file is never modified.
+// creating it when absent. kNoProfile when it cannot be opened or created, may
+// not be written, or is not one of our profiles (an empty file counts as a new
+// one); a foreign or damaged file is never modified. Close with
+// PrfCloseProfile.
 HINI PrfOpenProfile(HAB hab, const char* name) noexcept;
-// Commits pending writes and closes; HINI_USERPROFILE is never closed.
-// FALSE for an unknown handle.
+// Commits pending writes and closes. FALSE for an unknown handle, for
+// HINI_USERPROFILE (never closed), and when the pending writes could not be
+// committed (they are lost; the handle is closed all the same).
 BOOL PrfCloseProfile(HINI ini) noexcept;
 
 // key null: writes app's keys into buffer, each NUL-terminated, the list
-// closed by an empty name, in the order they were first written; when the
-// list does not fit, writes what fits (whole names) and sets
-// PMERR_BUFFER_TOO_SMALL. key given: copies the value as a string (cut to
-// the buffer, always terminated) or `fallback` when the key is absent.
-// Returns the number of bytes written.
-ULONG PrfQueryProfileString(HINI ini, const char* app, const char* key,
-                            const char* fallback, void* buffer,
-                            ULONG buffer_size) noexcept;
+// closed by an empty name, in the order they were first written; a missing
+// application gives the empty list. When the list does not fit, writes the
+// names that fit whole, zeroes the rest of the buffer (so a walk over it
+// meets an empty name or the buffer's end, never a cut name) and sets
+// PMERR_BUFFER_TOO_SMALL. key given: copies the value as a string (up to its
+// first NUL, cut to the buffer, always terminated) or `fallback` when the key
+// is absent; with no fallback either, an empty string and 0. Returns the
+// bytes written, terminators included (for a cut list: the whole names).
+ULONG PrfQueryProfileString(HINI ini, const char* app, const char* key, const char* fallback,
+                            void* buffer, ULONG buffer_size) noexcept;
 // Copies the binary value into buffer and sets *length to its size. FALSE
 // for a missing key, and with PMERR_BUFFER_TOO_SMALL for a value longer
-// than *length on entry (nothing is reported as whole then).
+// than *length on entry; on failure the buffer is untouched and *length 0.
 BOOL PrfQueryProfileData(HINI ini, const char* app, const char* key, void* buffer,
                          ULONG* length) noexcept;
 // Stores length bytes under (app, key), replacing an earlier value; data
-// null with length 0 deletes the key. A rewritten key keeps its place in
-// the key list. Writes to the user profile are committed on return; writes
-// to a file profile at the latest by PrfCloseProfile.
-BOOL PrfWriteProfileData(HINI ini, const char* app, const char* key,
-                         const void* data, ULONG length) noexcept;
+// null with length 0 deletes the key (an absent key too: TRUE). A
+// rewritten key keeps its place in the key list. Writes to the user profile
+// are committed on return; writes to a file profile are collected and
+// committed together, at the latest by PrfCloseProfile, and reads through the
+// same handle see them at once.
+BOOL PrfWriteProfileData(HINI ini, const char* app, const char* key, const void* data,
+                         ULONG length) noexcept;
+
+// How many times a key list was read from a profile's database rather than
+// from the copy kept for a caller that asks again (for tests).
+std::uint64_t profile_key_list_queries() noexcept;
 
 // The last error of this layer's calls on this thread; reading it clears it,
 // and a call that succeeds leaves none behind.
@@ -103,8 +128,7 @@ class Converter {
   // Converts in[0, in_len) into out[0, out_room) and returns the bytes
   // produced. Stops at the end of the input, before a rejected or incomplete
   // sequence, or after the last whole character that fits; never splits one.
-  std::size_t convert(const char* in, std::size_t in_len, char* out,
-                      std::size_t out_room) noexcept;
+  std::size_t convert(const char* in, std::size_t in_len, char* out, std::size_t out_room) noexcept;
 
  private:
   void* cd_;  // iconv_t

@@ -1,0 +1,473 @@
+// The profile services: handles, the user profile, batching of file-profile
+// writes, the cached key list, and the OS/2-shaped calls over ProfileStore.
+#include "vx.hpp"
+
+#include "platform/last_error.hpp"
+#include "platform/platform.hpp"
+#include "platform/profile_store.hpp"
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vx::platform {
+
+namespace {
+
+// Pending writes of a file profile are committed in one transaction when they
+// reach this size, and at the latest when the profile is closed.
+constexpr std::size_t kBatchBytes = 4u << 20;
+
+struct PendingWrite {
+  std::string app;
+  std::string key;
+  std::string value;
+  bool erase;
+};
+
+// "app\0key": one map key for a pair of names that hold no NUL.
+std::string pair_key(std::string_view app, std::string_view key) {
+  std::string k;
+  k.reserve(app.size() + 1 + key.size());
+  k.append(app);
+  k.push_back('\0');
+  k.append(key);
+  return k;
+}
+
+// One open profile. A file profile (batched) keeps its writes in memory and
+// commits them together, so that building a cache of many records costs one
+// commit, and the write lock is held only for the moment of that commit:
+// other processes' writers wait milliseconds, not for this process's whole
+// build. Reads through the same handle see the pending writes.
+class Profile {
+ public:
+  Profile(HINI handle, std::string path, std::unique_ptr<ProfileStore> store, bool batched)
+      : handle_(handle), path_(std::move(path)), store_(std::move(store)), batched_(batched) {}
+
+  HINI handle() const noexcept { return handle_; }
+  const std::string& path() const noexcept { return path_; }
+  Profile* next = nullptr;
+
+  [[nodiscard]] Lookup read(std::string_view app, std::string_view key, std::string& value) {
+    if (!pending_.empty()) {
+      const auto it = latest_.find(pair_key(app, key));
+      if (it != latest_.end()) {
+        const PendingWrite& w = pending_[it->second];
+        if (w.erase) return Lookup::kAbsent;
+        value = w.value;
+        return Lookup::kFound;
+      }
+    }
+    return store_->read(app, key, value);
+  }
+
+  // The key list of app: each name followed by its NUL, without the closing
+  // empty name. Kept until a write through this handle or a commit by another
+  // connection, so a caller that grows its buffer and asks again costs no
+  // query. Null when the store cannot be read.
+  const std::string* key_list(std::string_view app) {
+    std::int64_t version = 0;
+    if (!store_->data_version(version)) return nullptr;
+    if (list_valid_ && list_generation_ == generation_ && list_version_ == version &&
+        list_app_ == app) {
+      return &list_;
+    }
+    list_valid_ = false;
+    std::vector<std::string> keys;
+    if (!store_->list(app, keys)) return nullptr;
+    ++g_key_list_queries;
+    overlay_pending(app, keys);
+    std::string packed;
+    for (const std::string& k : keys) {
+      if (!k.empty()) packed.append(k.c_str(), k.size() + 1);
+    }
+    list_app_.assign(app);
+    list_ = std::move(packed);
+    list_version_ = version;
+    list_generation_ = generation_;
+    list_valid_ = true;
+    return &list_;
+  }
+
+  // value null: delete the key.
+  [[nodiscard]] bool write(std::string_view app, std::string_view key,
+                           const std::string_view* value) {
+    ++generation_;
+    if (!batched_) {
+      return value != nullptr ? store_->put(app, key, *value) : store_->erase(app, key);
+    }
+    // Everything that can throw happens before the log changes.
+    if (pending_.size() == pending_.capacity()) pending_.reserve(2 * pending_.size() + 16);
+    PendingWrite w{std::string(app), std::string(key),
+                   value != nullptr ? std::string(*value) : std::string(), value == nullptr};
+    latest_[pair_key(app, key)] = pending_.size();
+    pending_bytes_ += w.app.size() + w.key.size() + w.value.size();
+    pending_.push_back(std::move(w));
+    // A batch that fails to commit early stays pending for the next attempt.
+    if (pending_bytes_ >= kBatchBytes) (void)flush();
+    return true;
+  }
+
+  // Commits the pending writes in one transaction: all of them or none.
+  [[nodiscard]] bool flush() {
+    if (pending_.empty()) return true;
+    if (!store_->begin()) return false;
+    for (const PendingWrite& w : pending_) {
+      const bool ok = w.erase ? store_->erase(w.app, w.key) : store_->put(w.app, w.key, w.value);
+      if (!ok) {
+        store_->rollback();
+        return false;
+      }
+    }
+    if (!store_->commit()) {
+      store_->rollback();
+      return false;
+    }
+    pending_.clear();
+    latest_.clear();
+    pending_bytes_ = 0;
+    ++generation_;
+    return true;
+  }
+
+  std::size_t max_row() const noexcept { return store_->max_row(); }
+
+  static inline constinit std::uint64_t g_key_list_queries = 0;
+
+ private:
+  // Applies the pending writes of app to the stored key list, in the order
+  // they were made: a new key goes to the end, a rewritten one stays, a
+  // deleted one leaves.
+  void overlay_pending(std::string_view app, std::vector<std::string>& keys) {
+    if (pending_.empty()) return;
+    std::unordered_map<std::string, std::size_t> at;
+    at.reserve(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) at.emplace(keys[i], i);
+    for (const PendingWrite& w : pending_) {
+      if (w.app != app) continue;
+      const auto it = at.find(w.key);
+      if (w.erase) {
+        if (it != at.end()) {
+          keys[it->second].clear();  // skipped when the list is packed
+          at.erase(it);
+        }
+      } else if (it == at.end()) {
+        at.emplace(w.key, keys.size());
+        keys.push_back(w.key);
+      }
+    }
+  }
+
+  HINI handle_;
+  std::string path_;
+  std::unique_ptr<ProfileStore> store_;
+  bool batched_;
+  std::vector<PendingWrite> pending_;
+  std::unordered_map<std::string, std::size_t> latest_;  // pair_key -> last pending write
+  std::size_t pending_bytes_ = 0;
+  std::uint64_t generation_ = 0;  // counts writes through this handle
+  bool list_valid_ = false;
+  std::string list_app_;
+  std::string list_;
+  std::int64_t list_version_ = 0;
+  std::uint64_t list_generation_ = 0;
+};
+
+// The profiles of this process. Calls are serialised by the library's
+// callers, as for the rest of the library's state.
+struct ProfileTable {
+  Profile* first;  // profiles opened by PrfOpenProfile
+  Profile* user;   // the user profile, once it could be opened
+  HINI last_handle;
+  pid_t owner;  // the process that opened them
+};
+constinit ProfileTable g_profiles{};
+static_assert(std::is_trivially_destructible_v<ProfileTable>);
+
+// A child of fork() inherits the parent's connections, and SQLite connections
+// must not be used across fork. The child closes them (which releases none of
+// the parent's locks, and never commits the parent's pending writes: those
+// stay the parent's) and opens its own when asked.
+void leave_inherited_profiles() noexcept {
+  const pid_t self = ::getpid();
+  if (g_profiles.owner == self) return;
+  while (Profile* p = g_profiles.first) {
+    g_profiles.first = p->next;
+    delete p;
+  }
+  delete g_profiles.user;
+  g_profiles.user = nullptr;
+  g_profiles.owner = self;
+}
+
+Profile* find(HINI handle) noexcept {
+  for (Profile* p = g_profiles.first; p != nullptr; p = p->next) {
+    if (p->handle() == handle) return p;
+  }
+  return nullptr;
+}
+
+HINI next_handle() noexcept {
+  do {
+    g_profiles.last_handle = g_profiles.last_handle >= INT32_MAX ? 1 : g_profiles.last_handle + 1;
+  } while (find(g_profiles.last_handle) != nullptr);
+  return g_profiles.last_handle;
+}
+
+// Profile names follow OS/2 conventions: '\' separates directories as '/' does.
+std::string profile_file_name(const char* name) {
+  std::string path(name);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}
+
+// The file that stands for the user profile: USER_INI, else the per-user
+// configuration directory. Empty when none can be named.
+std::string user_profile_name(bool& is_default) {
+  is_default = false;
+  const char* named = env_get("USER_INI");
+  if (named != nullptr && named[0] != '\0') return profile_file_name(named);
+  std::string base;
+  const char* config = env_get("XDG_CONFIG_HOME");
+  const char* home = env_get("HOME");
+  if (config != nullptr && config[0] == '/') {  // a relative one is ignored
+    base = config;
+  } else if (home != nullptr && home[0] != '\0') {
+    base = home;
+    base += "/.config";
+  } else {
+    return std::string();
+  }
+  is_default = true;
+  return base + "/vornelix/user.ini";
+}
+
+// Creates the directories leading to file, as mkdir -p would.
+void make_parent_directories(const std::string& file) {
+  std::string dir;
+  for (std::size_t slash = file.find('/', 1); slash != std::string::npos;
+       slash = file.find('/', slash + 1)) {
+    dir.assign(file, 0, slash);
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return;
+  }
+}
+
+// The user profile for the name that the environment gives now; a changed
+// name opens the newly named file. Null when it cannot be opened.
+Profile* user_profile() {
+  bool is_default = false;
+  std::string path = user_profile_name(is_default);
+  if (g_profiles.user != nullptr && g_profiles.user->path() == path) return g_profiles.user;
+  // Its writes are committed on return, so nothing is lost by closing it.
+  delete g_profiles.user;
+  g_profiles.user = nullptr;
+  if (path.empty()) return nullptr;
+  if (is_default) make_parent_directories(path);
+  std::unique_ptr<ProfileStore> store = ProfileStore::open(path, /*allow_read_only=*/true);
+  if (store == nullptr) return nullptr;
+  g_profiles.user = new Profile(HINI_USERPROFILE, std::move(path), std::move(store), false);
+  return g_profiles.user;
+}
+
+// What a handle names, found at the start of every call.
+struct Target {
+  Profile* profile = nullptr;
+  bool valid = false;        // the handle names a profile
+  bool unavailable = false;  // the user profile, which cannot be opened
+};
+
+Target resolve(HINI handle) {
+  leave_inherited_profiles();
+  Target t;
+  if (handle == HINI_USERPROFILE) {
+    t.profile = user_profile();
+    t.valid = true;
+    t.unavailable = t.profile == nullptr;
+  } else if (handle != kNoProfile) {
+    t.profile = find(handle);
+    t.valid = t.profile != nullptr;
+  }
+  return t;
+}
+
+template <class R>
+R fail(ULONG error, R result) noexcept {
+  set_last_error(error);
+  return result;
+}
+
+template <class R>
+R succeed(R result) noexcept {
+  set_last_error(NO_ERROR);
+  return result;
+}
+
+// Runs a profile call; an allocation failure becomes its failure result.
+template <class R, class F>
+R profile_call(R on_failure, F&& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    set_last_error(kErrorNoMemory);
+    return on_failure;
+  }
+}
+
+bool valid_name(const char* s) noexcept { return s != nullptr && s[0] != '\0'; }
+
+// Copies text cut to the buffer, always terminated; the bytes written.
+ULONG copy_text(const char* text, std::size_t n, char* buffer, ULONG size) noexcept {
+  if (size == 0) return 0;
+  if (n > size - 1) n = size - 1;
+  std::memmove(buffer, text, n);  // the default may be the caller's buffer
+  buffer[n] = '\0';
+  return static_cast<ULONG>(n + 1);
+}
+
+// Writes the names that fit whole, then the closing empty name. When the list
+// is cut, the rest of the buffer is zeroed, so a reader that walks the names
+// finds an empty name after the last whole one (or the end of the buffer),
+// never a cut name.
+ULONG copy_key_list(std::string_view names, char* buffer, ULONG size) noexcept {
+  std::size_t in = 0;
+  std::size_t out = 0;
+  while (in < names.size()) {
+    const std::size_t len = std::strlen(names.data() + in) + 1;
+    if (len > size - out) break;
+    std::memcpy(buffer + out, names.data() + in, len);
+    in += len;
+    out += len;
+  }
+  if (in == names.size() && out < size) {
+    buffer[out++] = '\0';
+    return succeed(static_cast<ULONG>(out));
+  }
+  std::memset(buffer + out, 0, size - out);
+  return fail(PMERR_BUFFER_TOO_SMALL, static_cast<ULONG>(out));
+}
+
+}  // namespace
+
+std::uint64_t profile_key_list_queries() noexcept { return Profile::g_key_list_queries; }
+
+HINI PrfOpenProfile(HAB, const char* name) noexcept {
+  return profile_call(kNoProfile, [&] {
+    leave_inherited_profiles();
+    if (!valid_name(name)) return fail(kErrorInvalidArgument, kNoProfile);
+    std::string path = profile_file_name(name);
+    std::unique_ptr<ProfileStore> store = ProfileStore::open(path, /*allow_read_only=*/false);
+    if (store == nullptr) return fail(kErrorStore, kNoProfile);
+    const HINI handle = next_handle();
+    auto profile = std::make_unique<Profile>(handle, std::move(path), std::move(store), true);
+    profile->next = g_profiles.first;
+    g_profiles.first = profile.release();
+    return succeed(handle);
+  });
+}
+
+BOOL PrfCloseProfile(HINI ini) noexcept {
+  return profile_call(BOOL{0}, [&] {
+    leave_inherited_profiles();
+    Profile** link = &g_profiles.first;
+    while (*link != nullptr && (*link)->handle() != ini) link = &(*link)->next;
+    if (*link == nullptr) return fail(kErrorInvalidHandle, BOOL{0});
+    const std::unique_ptr<Profile> profile(*link);
+    *link = profile->next;
+    // The handle is gone either way; a batch that cannot be committed is
+    // reported here.
+    if (!profile->flush()) return fail(kErrorStore, BOOL{0});
+    return succeed(BOOL{1});
+  });
+}
+
+ULONG PrfQueryProfileString(HINI ini, const char* app, const char* key, const char* fallback,
+                            void* buffer, ULONG buffer_size) noexcept {
+  return profile_call(ULONG{0}, [&] {
+    if (!valid_name(app) || buffer == nullptr || (key != nullptr && key[0] == '\0')) {
+      return fail(kErrorInvalidArgument, ULONG{0});
+    }
+    auto* out = static_cast<char*>(buffer);
+    const Target t = resolve(ini);
+    if (!t.valid) return fail(kErrorInvalidHandle, ULONG{0});
+    if (key == nullptr) {
+      if (t.unavailable) return copy_key_list(std::string_view(), out, buffer_size);
+      const std::string* names = t.profile->key_list(app);
+      if (names == nullptr) return fail(kErrorStore, ULONG{0});
+      return copy_key_list(*names, out, buffer_size);
+    }
+    std::string value;
+    const Lookup found = t.unavailable ? Lookup::kAbsent : t.profile->read(app, key, value);
+    if (found == Lookup::kFailed) return fail(kErrorStore, ULONG{0});
+    if (found == Lookup::kFound) {
+      // As a string the value ends at its first NUL.
+      const std::size_t n = ::strnlen(value.data(), value.size());
+      return succeed(copy_text(value.data(), n, out, buffer_size));
+    }
+    if (fallback != nullptr)
+      return succeed(copy_text(fallback, std::strlen(fallback), out, buffer_size));
+    copy_text("", 0, out, buffer_size);
+    return fail(kErrorNotFound, ULONG{0});
+  });
+}
+
+BOOL PrfQueryProfileData(HINI ini, const char* app, const char* key, void* buffer,
+                         ULONG* length) noexcept {
+  return profile_call(BOOL{0}, [&] {
+    if (length == nullptr) return fail(kErrorInvalidArgument, BOOL{0});
+    const ULONG room = *length;
+    *length = 0;
+    if (!valid_name(app) || !valid_name(key) || (buffer == nullptr && room > 0)) {
+      return fail(kErrorInvalidArgument, BOOL{0});
+    }
+    const Target t = resolve(ini);
+    if (!t.valid) return fail(kErrorInvalidHandle, BOOL{0});
+    if (t.unavailable) return fail(kErrorNotFound, BOOL{0});
+    std::string value;
+    const Lookup found = t.profile->read(app, key, value);
+    if (found == Lookup::kFailed) return fail(kErrorStore, BOOL{0});
+    if (found == Lookup::kAbsent) return fail(kErrorNotFound, BOOL{0});
+    // A value that does not fit is not cut: a cut one would pass as whole.
+    if (value.size() > room) return fail(PMERR_BUFFER_TOO_SMALL, BOOL{0});
+    if (!value.empty()) std::memcpy(buffer, value.data(), value.size());
+    *length = static_cast<ULONG>(value.size());
+    return succeed(BOOL{1});
+  });
+}
+
+BOOL PrfWriteProfileData(HINI ini, const char* app, const char* key, const void* data,
+                         ULONG length) noexcept {
+  return profile_call(BOOL{0}, [&] {
+    if (!valid_name(app) || !valid_name(key) || (data == nullptr && length > 0)) {
+      return fail(kErrorInvalidArgument, BOOL{0});
+    }
+    const Target t = resolve(ini);
+    if (!t.valid) return fail(kErrorInvalidHandle, BOOL{0});
+    if (t.unavailable) return fail(kErrorStore, BOOL{0});
+    const std::string_view app_name(app);
+    const std::string_view key_name(key);
+    if (app_name.size() + key_name.size() + length > t.profile->max_row()) {
+      return fail(kErrorInvalidArgument, BOOL{0});
+    }
+    const std::string_view value(static_cast<const char*>(data), data != nullptr ? length : 0);
+    if (!t.profile->write(app_name, key_name, data != nullptr ? &value : nullptr)) {
+      return fail(kErrorStore, BOOL{0});
+    }
+    return succeed(BOOL{1});
+  });
+}
+
+}  // namespace vx::platform

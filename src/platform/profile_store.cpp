@@ -1,0 +1,342 @@
+// Profile files as SQLite databases.
+//
+// A file is ours when it is empty (a profile that has just been created) or
+// an SQLite database whose header carries our application id. The header is
+// read with plain file I/O before SQLite sees the file, so a foreign file is
+// never handed to SQLite for writing (SQLite would roll back a foreign hot
+// journal, for instance). Ours is then checked again through SQLite and with
+// a quick integrity check, so a damaged profile is refused before any write.
+#include "vx.hpp"
+
+#include "platform/profile_store.hpp"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vx::platform {
+
+namespace {
+
+// Writers of other processes hold the write lock only while they commit one
+// batch; this bounds the wait for it.
+constexpr int kBusyTimeoutMs = 10000;
+
+constexpr char kSelectValue[] = "SELECT value FROM profile_entry WHERE app = ?1 AND key = ?2";
+constexpr char kSelectKeys[] = "SELECT key FROM profile_entry WHERE app = ?1 ORDER BY rowid";
+// An upsert, not INSERT OR REPLACE: a replaced row would get a new rowid
+// and move to the end of the key list.
+constexpr char kUpsert[] =
+    "INSERT INTO profile_entry(app, key, value) VALUES(?1, ?2, ?3) "
+    "ON CONFLICT(app, key) DO UPDATE SET value = excluded.value";
+constexpr char kDelete[] = "DELETE FROM profile_entry WHERE app = ?1 AND key = ?2";
+constexpr char kCreateTable[] =
+    "CREATE TABLE IF NOT EXISTS profile_entry(app TEXT NOT NULL, key TEXT NOT NULL, "
+    "value BLOB NOT NULL, PRIMARY KEY(app, key))";
+constexpr char kSetApplicationId[] = "PRAGMA application_id = 1447974961";
+static_assert(kProfileApplicationId == 1447974961u);
+
+struct FdClose {
+  int fd;
+  ~FdClose() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+enum class FileKind { kMissing, kEmpty, kOurs, kForeign, kUnusable };
+
+std::uint32_t load_be32(const unsigned char* p) noexcept {
+  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
+         static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
+}
+
+// Classifies the file at path by its first 100 bytes, the SQLite header.
+FileKind inspect(const char* path) noexcept {
+  // O_NONBLOCK: a FIFO in the profile's place must not hang the open.
+  FdClose f{::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
+  if (f.fd < 0) return errno == ENOENT ? FileKind::kMissing : FileKind::kUnusable;
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return FileKind::kUnusable;
+  if (st.st_size == 0) return FileKind::kEmpty;
+  unsigned char header[100];
+  std::size_t got = 0;
+  while (got < sizeof header) {
+    const ssize_t n = ::pread(f.fd, header + got, sizeof header - got, static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  if (got < sizeof header) return FileKind::kForeign;
+  static constexpr char kMagic[] = "SQLite format 3";  // with its NUL: 16 bytes
+  if (std::memcmp(header, kMagic, sizeof kMagic) != 0) return FileKind::kForeign;
+  return load_be32(header + 68) == kProfileApplicationId ? FileKind::kOurs : FileKind::kForeign;
+}
+
+// Creates an empty file, never replacing one: an existing file (made by
+// another process just now) is inspected as it is.
+FileKind inspect_or_create(const char* path) noexcept {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const FileKind kind = inspect(path);
+    if (kind != FileKind::kMissing) return kind;
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return FileKind::kEmpty;
+    }
+    if (errno != EEXIST) return FileKind::kUnusable;
+  }
+  return FileKind::kUnusable;
+}
+
+bool exec(sqlite3* db, const char* sql) noexcept {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Runs a one-row query; false when it fails or gives no row.
+template <class F>
+bool query_row(sqlite3* db, const char* sql, F&& read_row) noexcept {
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) return false;
+  const StmtPtr stmt(raw);
+  if (sqlite3_step(raw) != SQLITE_ROW) return false;
+  read_row(raw);
+  return true;
+}
+
+bool query_int(sqlite3* db, const char* sql, std::int64_t& value) noexcept {
+  return query_row(db, sql, [&](sqlite3_stmt* s) { value = sqlite3_column_int64(s, 0); });
+}
+
+struct Shape {
+  std::int64_t application_id = 0;
+  std::int64_t objects = 0;  // tables, indexes, ... of any kind
+  bool has_table = false;
+};
+
+bool read_shape(sqlite3* db, Shape& shape) noexcept {
+  std::int64_t tables = 0;
+  if (!query_int(db, "PRAGMA application_id", shape.application_id) ||
+      !query_int(db, "SELECT count(*) FROM sqlite_master", shape.objects) ||
+      !query_int(db,
+                 "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
+                 "'profile_entry'",
+                 tables)) {
+    return false;
+  }
+  shape.has_table = tables == 1;
+  return true;
+}
+
+bool ours(const Shape& s) noexcept {
+  return s.application_id == static_cast<std::int64_t>(kProfileApplicationId);
+}
+
+// A database that nobody has written yet: the file we just created, or one
+// whose creator died before its first commit.
+bool blank(const Shape& s) noexcept { return s.application_id == 0 && s.objects == 0; }
+
+bool quick_check_passes(sqlite3* db) noexcept {
+  bool passed = false;
+  const bool ran = query_row(db, "PRAGMA quick_check", [&](sqlite3_stmt* s) {
+    const auto* text = sqlite3_column_text(s, 0);
+    passed = text != nullptr && std::strcmp(reinterpret_cast<const char*>(text), "ok") == 0;
+  });
+  return ran && passed;
+}
+
+// Marks a blank database as ours and creates the table, inside one write
+// transaction that first looks again: another process may have done it
+// meanwhile, or the file may have become something else.
+bool initialise(sqlite3* db) noexcept {
+  if (!exec(db, "BEGIN IMMEDIATE")) return false;
+  Shape shape;
+  bool ok = read_shape(db, shape);
+  if (ok && blank(shape)) {
+    ok = exec(db, kSetApplicationId) && exec(db, kCreateTable);
+  } else if (ok && ours(shape) && !shape.has_table) {
+    ok = exec(db, kCreateTable);
+  } else {
+    ok = ok && ours(shape);
+  }
+  if (ok && exec(db, "COMMIT")) return true;
+  exec(db, "ROLLBACK");
+  return false;
+}
+
+// WAL lets readers of other processes go on while one process commits, and
+// keeps a killed writer's partial transaction out of the database. It is a
+// property of the file; where the file system cannot carry it the rollback
+// journal stays, with SQLite's full syncing.
+void use_wal(sqlite3* db) noexcept {
+  bool wal = false;
+  (void)query_row(db, "PRAGMA journal_mode = WAL", [&](sqlite3_stmt* s) {
+    const auto* mode = sqlite3_column_text(s, 0);
+    wal = mode != nullptr && std::strcmp(reinterpret_cast<const char*>(mode), "wal") == 0;
+  });
+  // In WAL mode NORMAL syncs at checkpoints only: a commit survives the death
+  // of the process at once, and a power loss can cost the latest commits but
+  // never the database.
+  if (wal) exec(db, "PRAGMA synchronous = NORMAL");
+}
+
+// Binds a name or value with its exact length, so any bytes round-trip and
+// compare byte for byte. The caller's storage outlives the step.
+bool bind_text(sqlite3_stmt* s, int index, std::string_view text) noexcept {
+  if (text.size() > static_cast<std::size_t>(INT_MAX)) return false;
+  return sqlite3_bind_text(s, index, text.empty() ? "" : text.data(), static_cast<int>(text.size()),
+                           SQLITE_STATIC) == SQLITE_OK;
+}
+
+bool bind_blob(sqlite3_stmt* s, int index, std::string_view data) noexcept {
+  if (data.size() > static_cast<std::size_t>(INT_MAX)) return false;
+  // Never a null pointer: that would bind NULL, not an empty value.
+  return sqlite3_bind_blob(s, index, data.empty() ? "" : data.data(), static_cast<int>(data.size()),
+                           SQLITE_STATIC) == SQLITE_OK;
+}
+
+// Resets a prepared statement when the scope ends, so that no statement keeps
+// a read transaction open between calls.
+class Reset {
+ public:
+  explicit Reset(sqlite3_stmt* s) noexcept : s_(s) {}
+  ~Reset() {
+    sqlite3_reset(s_);
+    sqlite3_clear_bindings(s_);
+  }
+  Reset(const Reset&) = delete;
+  Reset& operator=(const Reset&) = delete;
+
+ private:
+  sqlite3_stmt* s_;
+};
+
+bool prepare_one(sqlite3* db, const char* sql, StmtPtr& out) noexcept {
+  sqlite3_stmt* raw = nullptr;
+  const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+  out.reset(raw);
+  return rc == SQLITE_OK && raw != nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<ProfileStore> ProfileStore::open(const std::string& path, bool allow_read_only) {
+  const FileKind kind = inspect_or_create(path.c_str());
+  if (kind != FileKind::kEmpty && kind != FileKind::kOurs) return nullptr;
+
+  // SQLite reads a name that starts with "file:" as a URI; "./" keeps it a
+  // plain relative file name.
+  const std::string name = path.rfind("file:", 0) == 0 ? "./" + path : path;
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  DbPtr db(raw);  // owns the handle even when the open failed
+  if (rc != SQLITE_OK) return nullptr;
+  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+
+  // A write-protected file opens read-only.
+  const bool read_only = sqlite3_db_readonly(raw, "main") == 1;
+  if (read_only && !allow_read_only) return nullptr;
+
+  // Only an empty file or one with our header gets here, and nothing has
+  // been written yet (beyond SQLite's own recovery of our file). The shape is
+  // read in one transaction, so that it is that of a single moment while
+  // other processes write.
+  Shape shape;
+  if (!exec(raw, "BEGIN")) return nullptr;
+  const bool readable = read_shape(raw, shape) && quick_check_passes(raw);
+  exec(raw, readable ? "COMMIT" : "ROLLBACK");
+  if (!readable) return nullptr;
+  bool needs_init = false;
+  if (ours(shape)) {
+    needs_init = !shape.has_table;
+  } else if (blank(shape)) {
+    // Also a file whose header was ours when a creator died inside its first
+    // commit: SQLite has just rolled that commit back to the empty file.
+    needs_init = true;
+  } else {
+    return nullptr;
+  }
+  if (needs_init && (read_only || !initialise(raw))) return nullptr;
+  if (!read_only) use_wal(raw);
+
+  std::unique_ptr<ProfileStore> store(new ProfileStore(std::move(db)));
+  if (!store->prepare()) return nullptr;
+  const int limit = sqlite3_limit(raw, SQLITE_LIMIT_LENGTH, -1);
+  // Room for the record header and the two names' own overhead.
+  store->max_row_ = limit > 1024 ? static_cast<std::size_t>(limit) - 1024 : 0;
+  return store;
+}
+
+bool ProfileStore::prepare() noexcept {
+  sqlite3* db = db_.get();
+  return prepare_one(db, kSelectValue, select_value_) &&
+         prepare_one(db, kSelectKeys, select_keys_) && prepare_one(db, kUpsert, upsert_) &&
+         prepare_one(db, kDelete, delete_) && prepare_one(db, "PRAGMA data_version", data_version_);
+}
+
+Lookup ProfileStore::read(std::string_view app, std::string_view key, std::string& value) {
+  sqlite3_stmt* s = select_value_.get();
+  const Reset reset(s);
+  if (!bind_text(s, 1, app) || !bind_text(s, 2, key)) return Lookup::kFailed;
+  const int rc = sqlite3_step(s);
+  if (rc == SQLITE_DONE) return Lookup::kAbsent;
+  if (rc != SQLITE_ROW) return Lookup::kFailed;
+  const void* data = sqlite3_column_blob(s, 0);
+  const int size = sqlite3_column_bytes(s, 0);
+  if (data == nullptr || size <= 0) {
+    value.clear();
+  } else {
+    value.assign(static_cast<const char*>(data), static_cast<std::size_t>(size));
+  }
+  return Lookup::kFound;
+}
+
+bool ProfileStore::list(std::string_view app, std::vector<std::string>& keys) {
+  sqlite3_stmt* s = select_keys_.get();
+  const Reset reset(s);
+  if (!bind_text(s, 1, app)) return false;
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    const int size = sqlite3_column_bytes(s, 0);
+    if (text == nullptr || size <= 0) continue;
+    const auto n = static_cast<std::size_t>(size);
+    if (std::memchr(text, '\0', n) != nullptr) continue;
+    keys.emplace_back(text, n);
+  }
+  return rc == SQLITE_DONE;
+}
+
+bool ProfileStore::put(std::string_view app, std::string_view key, std::string_view value) {
+  sqlite3_stmt* s = upsert_.get();
+  const Reset reset(s);
+  return bind_text(s, 1, app) && bind_text(s, 2, key) && bind_blob(s, 3, value) &&
+         sqlite3_step(s) == SQLITE_DONE;
+}
+
+bool ProfileStore::erase(std::string_view app, std::string_view key) {
+  sqlite3_stmt* s = delete_.get();
+  const Reset reset(s);
+  return bind_text(s, 1, app) && bind_text(s, 2, key) && sqlite3_step(s) == SQLITE_DONE;
+}
+
+bool ProfileStore::begin() noexcept { return exec(db_.get(), "BEGIN IMMEDIATE"); }
+
+bool ProfileStore::commit() noexcept { return exec(db_.get(), "COMMIT"); }
+
+void ProfileStore::rollback() noexcept {
+  if (sqlite3_get_autocommit(db_.get()) == 0) exec(db_.get(), "ROLLBACK");
+}
+
+bool ProfileStore::data_version(std::int64_t& version) noexcept {
+  sqlite3_stmt* s = data_version_.get();
+  const Reset reset(s);
+  if (sqlite3_step(s) != SQLITE_ROW) return false;
+  version = sqlite3_column_int64(s, 0);
+  return true;
+}
+
+}  // namespace vx::platform

@@ -1,0 +1,100 @@
+// Environment, calendar clock, file status, boot drive and last error.
+#include "vx.hpp"
+
+#include "platform/last_error.hpp"
+#include "platform/platform.hpp"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <initializer_list>
+
+#include <sys/stat.h>
+
+namespace vx::platform {
+
+namespace {
+
+constinit ClockFn g_clock = nullptr;
+thread_local constinit ULONG t_last_error = NO_ERROR;
+
+constexpr ULONG kBootDriveC = 3;
+
+void store_u32(std::uint8_t* at, std::uint32_t v) noexcept {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+void store_u64(std::uint8_t* at, std::uint64_t v) noexcept {
+  for (int i = 0; i < 8; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// Nanoseconds since the epoch. Computed in unsigned arithmetic: the value is
+// only compared for equality, and a wrap for absurd times is not undefined.
+std::uint64_t nanoseconds(const timespec& t) noexcept {
+  return static_cast<std::uint64_t>(t.tv_sec) * 1000000000u + static_cast<std::uint64_t>(t.tv_nsec);
+}
+
+// FNV-1a over the little-endian bytes of the given words.
+std::uint32_t identity_word(std::uint64_t device, std::uint64_t inode,
+                            std::uint64_t size) noexcept {
+  std::uint32_t h = 2166136261u;
+  for (const std::uint64_t word : {device, inode, size}) {
+    for (int i = 0; i < 8; ++i) {
+      h ^= static_cast<std::uint8_t>(word >> (8 * i));
+      h *= 16777619u;
+    }
+  }
+  return h;
+}
+
+}  // namespace
+
+const char* env_get(const char* name) noexcept {
+  if (name == nullptr) return nullptr;
+  return std::getenv(name);
+}
+
+std::time_t clock_now() noexcept {
+  const ClockFn fn = g_clock;
+  return fn != nullptr ? fn() : std::time(nullptr);
+}
+
+void clock_set_for_testing(ClockFn fn) noexcept { g_clock = fn; }
+
+bool file_status(const char* path, std::uint8_t (&block)[kStatusSize]) noexcept {
+  if (path == nullptr) return false;
+  struct stat st {};
+  if (::stat(path, &st) != 0) return false;
+  const auto device = static_cast<std::uint64_t>(st.st_dev);
+  const auto inode = static_cast<std::uint64_t>(st.st_ino);
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  std::memset(block, 0, kStatusSize);
+  store_u64(block + 0, device);
+  store_u64(block + 8, inode);
+  store_u64(block + 16, size);
+  store_u32(block + 24, static_cast<std::uint32_t>(st.st_mode));
+  store_u32(block + 28, static_cast<std::uint32_t>(st.st_nlink));
+  store_u32(block + kStatusIdentityOffset, identity_word(device, inode, size));
+  store_u64(block + 56, nanoseconds(st.st_ctim));
+  store_u64(block + kStatusMtimeOffset, nanoseconds(st.st_mtim));
+  return true;
+}
+
+ULONG DosQuerySysInfo(ULONG first, ULONG last, void* buffer, ULONG size) noexcept {
+  if (first != QSV_BOOT_DRIVE || last != QSV_BOOT_DRIVE) return ERROR_INVALID_PARAMETER;
+  if (buffer == nullptr || size < sizeof(ULONG)) return ERROR_BUFFER_OVERFLOW;
+  const ULONG drive = kBootDriveC;
+  std::memcpy(buffer, &drive, sizeof drive);
+  return NO_ERROR;
+}
+
+ULONG WinGetLastError(HAB) noexcept {
+  const ULONG error = t_last_error;
+  t_last_error = NO_ERROR;
+  return error;
+}
+
+void set_last_error(ULONG error) noexcept { t_last_error = error; }
+
+}  // namespace vx::platform
