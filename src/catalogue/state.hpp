@@ -30,27 +30,37 @@ enum StyleKey : std::uint8_t {
 // catalogue list; on disk it is the 632-byte record of cache_profile.hpp,
 // written and read field by field (never as this struct).
 struct FontEntry {
-  char file[kPathSize];                     // completed path, NUL-padded
-  std::uint8_t file_status[kStatusSize];    // see platform::file_status
-  char family[kNameSize];                   // UTF-8 or FreeType's name
-  char style[kNameSize];                    // FreeType's style, or "Regular"
-  std::uint32_t index;                      // face index within the file
-  FontEntry* next;                          // catalogue link, null at the end
-  std::uint8_t style_keys;                  // StyleKey bits of `style`
+  char file[kPathSize];                   // completed path, NUL-padded
+  std::uint8_t file_status[kStatusSize];  // see platform::file_status
+  char family[kNameSize];                 // UTF-8 or FreeType's name
+  char style[kNameSize];                  // FreeType's style, or "Regular"
+  std::uint32_t index;                    // face index within the file
+  FontEntry* next;                        // catalogue link, null at the end
+  std::uint8_t style_keys;                // StyleKey bits of `style`
+};
+
+// What an init over an initialised library replaced: patterns obtained
+// before may still point at the old entries, so the old list (with its
+// FreeType object and marker) lives on until fini releases it.
+struct Retired {
+  FT_Library ft_library;
+  FontEntry* first_entry;
+  void* init_marker;
+  Retired* next;  // the one retired before
 };
 
 // Every process has one, zero at load. Owns the FreeType library object and
 // the entry list; patterns only borrow entries.
 struct LibraryState {
   FT_Library ft_library;
-  std::int32_t cache_profile;   // 0 never opened, -1 closed or user profile
+  std::int32_t cache_profile;  // 0 never opened, -1 closed or user profile
   FontEntry* first_entry;
   FontEntry* last_entry;
-  std::time_t scan_time;        // end of the last complete build
-  void* init_marker;            // non-null: the library is initialised
+  std::time_t scan_time;  // end of the last complete build
+  void* init_marker;      // non-null: the library is initialised
   // Lists and FreeType objects of earlier builds that patterns may still
   // reference; released by the next fini.
-  struct Retired* retired;
+  Retired* retired;
 };
 static_assert(std::is_trivially_destructible_v<LibraryState>);
 static_assert(std::is_aggregate_v<LibraryState>);

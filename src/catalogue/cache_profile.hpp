@@ -1,0 +1,119 @@
+// The cache profile: one stored record per installed face, so that a later
+// build need not open the face and read its names again.
+//
+// Application "PM_Fonts_Vornelix_Cache_v1.3_with_GCC", key "<path>\<index>"
+// with at least four digits ("C:\FONTS\FAMILY.TTC\0002"), value a 632-byte
+// little-endian record:
+//
+//   offset  size  field
+//        0   260  file         completed path, NUL-padded
+//      260   108  file_status  platform::file_status block (bytes 48..51 and
+//                              64..71 of the block decide validity)
+//      368   128  family       NUL-padded
+//      496   128  style        NUL-padded
+//      624     4  index        u32 face index
+//      628     4  link         always zero
+#pragma once
+
+#include "vx.hpp"
+
+#include "catalogue/state.hpp"
+#include "platform/platform.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace vx::catalogue {
+
+inline constexpr const char kCacheApp[] = "PM_Fonts_Vornelix_Cache_v1.3_with_GCC";
+inline constexpr const char kCacheFileName[] = "fccache.ini";
+inline constexpr std::size_t kRecordSize = 632;
+inline constexpr std::size_t kRecordStatusOffset = 260;
+inline constexpr std::size_t kKeySize = 128;  // 127 characters and the NUL
+
+using Record = std::uint8_t[kRecordSize];
+
+// Writes every byte of the stored record of `entry`: its text fields cut and
+// NUL-padded, the link zero.
+void record_encode(const FontEntry& entry, Record& record) noexcept;
+// Fills the record's fields of `entry` (not `next` or `style_keys`); every
+// text field ends terminated whatever the stored bytes hold.
+void record_decode(const Record& record, FontEntry& entry) noexcept;
+
+// The cache key of face `index` of `path` into key. False when the key
+// would not fit 127 characters: such a face gets no cache record at all, as
+// a cut key could be shared by several faces.
+[[nodiscard]] bool format_cache_key(const char* path, long index, char (&key)[kKeySize]) noexcept;
+
+// A key list: the key names of one application, each NUL-terminated, the
+// list closed by an empty name (or by the end of the buffer when the list
+// did not fit). Owns its buffer.
+class KeyList {
+ public:
+  KeyList() noexcept = default;
+  KeyList(char* data, std::size_t size) noexcept : data_(data), size_(size) {}
+  ~KeyList() { deallocate(data_); }
+  KeyList(KeyList&& other) noexcept : data_(other.data_), size_(other.size_) {
+    other.data_ = nullptr;
+    other.size_ = 0;
+  }
+  KeyList& operator=(KeyList&&) = delete;
+  KeyList(const KeyList&) = delete;
+  KeyList& operator=(const KeyList&) = delete;
+
+  explicit operator bool() const noexcept { return data_ != nullptr; }
+  std::size_t size() const noexcept { return size_; }
+  const char* data() const noexcept { return data_; }
+
+  // Calls f(name) for each name in list order; stops at the empty name or
+  // at the end of the buffer, and never passes a name cut by that end.
+  template <class F>
+  void for_each(F&& f) const noexcept {
+    std::size_t pos = 0;
+    while (pos < size_ && data_[pos] != 0) {
+      const void* end = std::memchr(data_ + pos, 0, size_ - pos);
+      if (end == nullptr) return;
+      f(static_cast<const char*>(data_ + pos));
+      pos = static_cast<std::size_t>(static_cast<const char*>(end) - data_) + 1;
+    }
+  }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// Reads the key list of `app` in `profile` into a buffer of 512 bytes that
+// grows by 512 while the profile reports it too small. An empty KeyList
+// when the first 512 bytes cannot be allocated; a failed growth keeps the
+// list of the last query.
+[[nodiscard]] KeyList profile_list_keys(platform::HINI profile, const char* app) noexcept;
+
+// Opens the first cache profile that opens of $HOME\fccache.ini,
+// $TEMP\fccache.ini and fccache.ini in the current directory, into
+// g_state.cache_profile; HINI_USERPROFILE when none does. A candidate name
+// that would not fit 260 bytes is not tried.
+void cache_open() noexcept;
+
+// Makes the record of face `index` of `path` from the font file into
+// `record` and, when `key` is not null, writes it to the cache profile
+// under `key`. False when the face cannot be used: FreeType cannot open it,
+// the file has no status, or the face has no family name at all.
+[[nodiscard]] bool cache_store_face(long index, Record& record, const char* path,
+                                    const char* key) noexcept;
+
+// Deletes every cache record whose key no catalogue entry uses (keys are
+// compared ignoring case; each entry keeps at most one key). False when the
+// key list cannot be allocated.
+[[nodiscard]] bool cache_prune() noexcept;
+
+// Closes the cache profile unless it is the user profile; leaves
+// g_state.cache_profile at HINI_USERPROFILE.
+void cache_close() noexcept;
+
+// The family name of a face when its name table offers none: FreeType's
+// name cut to the field at a whole UTF-8 character.
+void copy_family_field(char (&field)[kNameSize], const char* name) noexcept;
+
+}  // namespace vx::catalogue

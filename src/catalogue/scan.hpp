@@ -1,0 +1,27 @@
+// The scan of the installed-font list into the catalogue.
+#pragma once
+
+#include "vx.hpp"
+
+#include "catalogue/state.hpp"
+
+namespace vx::catalogue {
+
+inline constexpr const char kInstalledFontsApp[] = "PM_Fonts";
+
+// The font file path of a "PM_Fonts" value: a value that starts with a
+// backslash is completed with `boot_drive` and a colon, and a name ending in
+// ".OFM" (any case) ends in "P?B" instead, the middle letter kept. False,
+// with path untouched, when the value or the result would not fit.
+[[nodiscard]] bool complete_font_path(const char* value, char boot_drive,
+                                      char (&path)[kPathSize]) noexcept;
+
+// Replaces the catalogue list with one entry per usable face of every file
+// that "PM_Fonts" of the user profile lists, in key order and then by face
+// index, taking each face's record from the open cache profile while it is
+// valid and reading the face afresh otherwise. The previous list is left to
+// the caller. False, with an empty list, when the key list cannot be
+// allocated.
+[[nodiscard]] bool scan_installed_fonts() noexcept;
+
+}  // namespace vx::catalogue
