@@ -1,11 +1,14 @@
 // The public API through the shared library.
 #include "vornelix.h"
 
+#include "support/test_env.hpp"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 TEST(ApiSmoke, PatternRoundTrip) {
+  vx::test::TestEnv env;  // the build starts the library, which reads its profiles
   FcPattern* p = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, "Courier", FC_PIXEL_SIZE,
                                 FcTypeDouble, 14.0, nullptr);
   ASSERT_NE(p, nullptr);

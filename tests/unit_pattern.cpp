@@ -167,14 +167,18 @@ TEST(StrCmpIgnoreCase, AsciiCaseOnly) {
   EXPECT_LT(FcStrCmpIgnoreCase(nullptr, u8("a")), 0);
 }
 
+// Taken while the test program starts, before any test has run the library.
+const vx::catalogue::LibraryState kStateAtLoad = vx::catalogue::g_state;
+
 TEST(LibraryState, IsEmptyAtLoad) {
-  const auto& s = vx::catalogue::g_state;
+  const auto& s = kStateAtLoad;
   EXPECT_EQ(s.ft_library, nullptr);
   EXPECT_EQ(s.first_entry, nullptr);
   EXPECT_EQ(s.last_entry, nullptr);
   EXPECT_EQ(s.init_marker, nullptr);
   EXPECT_EQ(s.scan_time, 0);
   EXPECT_EQ(s.cache_profile, 0);
+  EXPECT_EQ(s.retired, nullptr);
 }
 
 }  // namespace

@@ -211,20 +211,22 @@ KeyList profile_list_keys(HINI profile, const char* app) noexcept {
   return KeyList(buffer, size);
 }
 
-void cache_open() noexcept {
+void cache_open(char* opened_name) noexcept {
   g_state.cache_profile = kNoProfile;
+  const auto opened = [opened_name](HINI ini, const char* name) {
+    g_state.cache_profile = ini;
+    if (opened_name != nullptr) std::memcpy(opened_name, name, std::strlen(name) + 1);
+  };
   char name[kPathSize];
   for (const char* variable : {"HOME", "TEMP"}) {
     const char* dir = platform::env_get(variable);
     if (dir == nullptr || !candidate_name(dir, name)) continue;
     const HINI ini = platform::PrfOpenProfile(kAnchor, name);
-    if (ini != kNoProfile) {
-      g_state.cache_profile = ini;
-      return;
-    }
+    if (ini != kNoProfile) return opened(ini, name);
   }
   const HINI ini = platform::PrfOpenProfile(kAnchor, kCacheFileName);
-  g_state.cache_profile = ini != kNoProfile ? ini : HINI_USERPROFILE;
+  if (ini != kNoProfile) return opened(ini, kCacheFileName);
+  opened(HINI_USERPROFILE, "");
 }
 
 bool cache_store_face(long index, Record& record, const char* path, const char* key) noexcept {

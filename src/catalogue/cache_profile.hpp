@@ -93,8 +93,10 @@ class KeyList {
 // Opens the first cache profile that opens of $HOME\fccache.ini,
 // $TEMP\fccache.ini and fccache.ini in the current directory, into
 // g_state.cache_profile; HINI_USERPROFILE when none does. A candidate name
-// that would not fit 260 bytes is not tried.
-void cache_open() noexcept;
+// that would not fit 260 bytes is not tried. When opened_name is given
+// (kPathSize bytes) it receives the name that opened, or "" for the user
+// profile.
+void cache_open(char* opened_name = nullptr) noexcept;
 
 // Makes the record of face `index` of `path` from the font file into
 // `record` and, when `key` is not null, writes it to the cache profile

@@ -1,0 +1,233 @@
+// The vornelix tool end to end: the real executable in temporary profiles.
+#include "support/test_env.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Runs the tool with args in the current environment (which TestEnv set).
+Outcome run(const std::vector<std::string>& args, const vx::test::TestEnv& env) {
+  const std::string out_path = env.dir().str("stdout"), err_path = env.dir().str("stderr");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  std::vector<std::string> words{VX_TOOL};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  Outcome r;
+  if (posix_spawn(&pid, VX_TOOL, &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  r.out = slurp(out_path);
+  r.err = slurp(err_path);
+  return r;
+}
+
+std::string fixture(const char* name) { return std::string(VX_FIXTURES) + "/" + name; }
+
+int count_lines(const std::string& s) {
+  int n = 0;
+  for (char c : s) n += c == '\n';
+  return n;
+}
+
+class Tool : public ::testing::Test {
+ protected:
+  vx::test::TestEnv env_;
+  // A font directory of copies, so that paths are ours to change.
+  std::string fonts_ = env_.dir().str("fonts");
+
+  void SetUp() override {
+    fs::create_directories(fonts_ + "/sub");
+    for (const char* f : {"family-helvetica-regular.ttf", "family-helvetica-bold.ttf",
+                          "family-times-new-roman-regular.ttf", "cff-outlines.otf"})
+      fs::copy_file(fixture(f), fonts_ + "/" + f);
+    fs::copy_file(fixture("collection-3.ttc"), fonts_ + "/sub/collection-3.ttc");
+    std::ofstream(fonts_ + "/sub/notes.txt") << "not a font\n";
+  }
+};
+
+TEST_F(Tool, FontsAddWalksSkipsAndNeverAddsTwice) {
+  Outcome r = run({"fonts", "add", fonts_}, env_);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("skipped " + fonts_ + "/cff-outlines.otf: unsupported format"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("skipped " + fonts_ + "/sub/notes.txt: unsupported format"),
+            std::string::npos);
+  EXPECT_NE(r.out.find("4 added, 2 skipped"), std::string::npos) << r.out;
+
+  r = run({"fonts", "add", fonts_ + "/family-helvetica-bold.ttf"}, env_);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("already registered"), std::string::npos);
+
+  r = run({"fonts", "list"}, env_);
+  EXPECT_EQ(r.status, 0);
+  // Name order of the walk, and stable across later adds.
+  EXPECT_EQ(r.out, fonts_ + "/family-helvetica-bold.ttf\n" + fonts_ +
+                       "/family-helvetica-regular.ttf\n" + fonts_ +
+                       "/family-times-new-roman-regular.ttf\n" + fonts_ +
+                       "/sub/collection-3.ttc\n");
+
+  r = run({"fonts", "remove", fonts_ + "/sub"}, env_);
+  EXPECT_EQ(r.status, 0);
+  r = run({"fonts", "list"}, env_);
+  EXPECT_EQ(count_lines(r.out), 3);
+
+  r = run({"fonts", "add", env_.dir().str("no-such-dir")}, env_);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("no such file or directory"), std::string::npos);
+}
+
+TEST_F(Tool, MatchListAndQuery) {
+  ASSERT_EQ(run({"fonts", "add", fonts_}, env_).status, 0);
+
+  Outcome r = run({"match", "--family", "sans", "--bold", "--json"}, env_);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"family\": \"Helvetica\", \"style\": \"Bold\""), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\"file\": \"" + fonts_ + "/family-helvetica-bold.ttf\""),
+            std::string::npos);
+  EXPECT_NE(r.out.find("\"weight\": 200"), std::string::npos);
+  EXPECT_NE(r.out.find("\"pixelsize\": 12.5"), std::string::npos);
+
+  r = run({"match", "--family", "Nothing"}, env_);
+  EXPECT_EQ(r.status, 1);
+  r = run({"match", "--family", "Nothing", "--sort"}, env_);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("Times New Roman"), std::string::npos);
+  r = run({"match", "--family", "Helvetica", "--no-outline"}, env_);
+  EXPECT_EQ(r.status, 1);
+
+  r = run({"match", "--family", "Helvetica", "--explain"}, env_);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("exact family"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("chosen"), std::string::npos) << r.out;
+
+  r = run({"list", "--json"}, env_);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.front(), '[');
+  EXPECT_NE(r.out.find("\"family\": \"Collection Three\""), std::string::npos) << r.out;
+  r = run({"list", "--family", "helv"}, env_);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(count_lines(r.out), 3);  // header and two faces
+  r = run({"list", "--family", "Nothing"}, env_);
+  EXPECT_EQ(r.status, 1);
+
+  r = run({"query", fonts_ + "/sub/collection-3.ttc", "--index", "2", "--json"}, env_);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"faces\": 3"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Collection Three"), std::string::npos);
+  r = run({"query", fonts_ + "/cff-outlines.otf"}, env_);
+  EXPECT_EQ(r.status, 2);
+}
+
+TEST_F(Tool, EmptyInstalledListSaysHowToAddFonts) {
+  Outcome r = run({"match", "--family", "sans"}, env_);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("vornelix fonts add"), std::string::npos) << r.err;
+}
+
+TEST_F(Tool, UsageErrors) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"frobnicate"},
+      {"match", "--weight", "heavy"},
+      {"match", "--family"},
+      {"match", "--colour", "red"},
+      {"query"},
+      {"fonts"},
+      {"fonts", "add"},
+      {"profile", "get", "@user", "PM_Fonts"},
+      {"--user-profile"},
+  };
+  for (const auto& args : cases) {
+    std::string joined;
+    for (const auto& a : args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    const Outcome r = run(args, env_);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_FALSE(r.err.empty());
+  }
+  for (const char* command : {"match", "list", "query", "fonts", "profile", "cache"}) {
+    SCOPED_TRACE(command);
+    const Outcome r = run({command, "--help"}, env_);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("usage: vornelix"), std::string::npos);
+  }
+}
+
+TEST_F(Tool, ProfileCommandsAndUserProfileOption) {
+  const std::string other = env_.dir().str("other.ini");
+  Outcome r =
+      run({"--user-profile", other, "profile", "set", "@user", "App", "Key", "value"}, env_);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(fs::exists(env_.user_ini()));
+  r = run({"profile", "get", other, "App", "Key"}, env_);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string("value\0", 6));  // stored with its NUL
+  r = run({"profile", "get", other, "App", "Key", "--hex"}, env_);
+  EXPECT_NE(r.out.find("76 61 6c 75 65 00"), std::string::npos) << r.out;
+
+  const std::string blob = env_.dir().str("blob");
+  std::ofstream(blob, std::ios::binary) << std::string("a\0b", 3);
+  EXPECT_EQ(run({"profile", "set", other, "App", "Blob", "--file", blob}, env_).status, 0);
+  r = run({"profile", "keys", other, "App"}, env_);
+  EXPECT_EQ(r.out, "Key\nBlob\n");
+  r = run({"profile", "get", other, "App", "Blob"}, env_);
+  EXPECT_EQ(r.out, std::string("a\0b", 3));
+  EXPECT_EQ(run({"profile", "delete", other, "App", "Key"}, env_).status, 0);
+  EXPECT_EQ(run({"profile", "get", other, "App", "Key"}, env_).status, 1);
+  EXPECT_EQ(run({"profile", "keys", env_.dir().str("missing.ini"), "App"}, env_).status, 2);
+  EXPECT_FALSE(fs::exists(env_.dir().str("missing.ini")));
+}
+
+TEST_F(Tool, CacheTellsWhereAndRebuilds) {
+  ASSERT_EQ(run({"fonts", "add", fonts_}, env_).status, 0);
+  Outcome r = run({"cache", "--rebuild"}, env_);
+  EXPECT_EQ(r.status, 0) << r.err;
+  r = run({"cache"}, env_);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(env_.home() + "/fccache.ini"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("6 faces"), std::string::npos) << r.out;
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// profile: look inside the profile files, and change them by hand.
+#include "cli.hpp"
+#include "profile_io.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace vx::cli {
+
+using platform::HINI;
+
+std::vector<std::string> profile_keys(HINI ini, const char* app) {
+  std::vector<char> buffer(512);
+  for (;;) {
+    (void)platform::WinGetLastError(0);
+    platform::PrfQueryProfileString(ini, app, nullptr, nullptr, buffer.data(),
+                                    static_cast<platform::ULONG>(buffer.size()));
+    if ((platform::WinGetLastError(0) & 0xFFFF) != platform::PMERR_BUFFER_TOO_SMALL) break;
+    buffer.resize(buffer.size() * 2);
+  }
+  std::vector<std::string> keys;
+  for (size_t at = 0; at < buffer.size() && buffer[at] != '\0';) {
+    size_t end = at;
+    while (end < buffer.size() && buffer[end] != '\0') ++end;
+    if (end == buffer.size()) break;  // a cut name is not a name
+    keys.emplace_back(buffer.data() + at, end - at);
+    at = end + 1;
+  }
+  return keys;
+}
+
+std::optional<std::string> profile_value(HINI ini, const char* app, const char* key) {
+  std::string buffer(1024, '\0');
+  for (;;) {
+    (void)platform::WinGetLastError(0);
+    auto length = static_cast<platform::ULONG>(buffer.size());
+    if (platform::PrfQueryProfileData(ini, app, key, buffer.data(), &length)) {
+      buffer.resize(length);
+      return buffer;
+    }
+    if ((platform::WinGetLastError(0) & 0xFFFF) != platform::PMERR_BUFFER_TOO_SMALL ||
+        buffer.size() > (1u << 30))
+      return std::nullopt;
+    buffer.resize(buffer.size() * 4);
+  }
+}
+
+OpenProfile::OpenProfile(const std::string& name, bool create) {
+  if (name == kUserProfileName) {
+    ini_ = platform::HINI_USERPROFILE;
+    return;
+  }
+  std::string unix_name = name;
+  for (char& c : unix_name)
+    if (c == '\\') c = '/';
+  std::error_code ec;
+  if (!create && !std::filesystem::exists(unix_name, ec)) return;
+  ini_ = platform::PrfOpenProfile(0, name.c_str());
+}
+
+OpenProfile::~OpenProfile() {
+  if (ini_ != platform::kNoProfile && ini_ != platform::HINI_USERPROFILE)
+    platform::PrfCloseProfile(ini_);
+}
+
+namespace {
+
+constexpr const char* kHelp = R"(usage: vornelix profile keys   PROFILE APP
+       vornelix profile get    PROFILE APP KEY [--hex]
+       vornelix profile set    PROFILE APP KEY VALUE
+       vornelix profile set    PROFILE APP KEY --file F
+       vornelix profile delete PROFILE APP KEY
+
+Reads and writes the entries of a profile file: binary values under an
+application and a key. PROFILE is a file name, or @user for the user profile
+(USER_INI, else ~/.config/vornelix/user.ini). `get` writes the raw value to
+standard output (--hex: a hex dump); `set` stores VALUE with its terminating
+NUL, or the bytes of file F.
+examples:
+  vornelix profile keys @user PM_Fonts
+  vornelix profile get ~/fccache.ini PM_Fonts_Vornelix_Cache_v1.3_with_GCC '/f/a.ttf\0000' --hex
+exit status: 0 done, 1 no such key or application, 2 usage or input error
+)";
+
+void hex_dump(const std::string& bytes) {
+  for (size_t at = 0; at < bytes.size(); at += 16) {
+    std::printf("%08zx ", at);
+    for (size_t i = at; i < at + 16; ++i) {
+      if (i < bytes.size())
+        std::printf(" %02x", static_cast<unsigned char>(bytes[i]));
+      else
+        std::printf("   ");
+    }
+    std::printf("  |");
+    for (size_t i = at; i < at + 16 && i < bytes.size(); ++i) {
+      const auto c = static_cast<unsigned char>(bytes[i]);
+      std::putchar(c >= 0x20 && c < 0x7F ? c : '.');
+    }
+    std::printf("|\n");
+  }
+}
+
+}  // namespace
+
+int cmd_profile(Args& args) {
+  if (args.help()) return std::fputs(kHelp, stdout), kFound;
+  const bool hex = args.flag("--hex");
+  const auto file = args.value("--file");
+  std::vector<std::string> words = args.positional();
+  if (!args.error().empty()) return fail(args.error());
+  if (words.empty()) return fail("profile needs an action: keys, get, set or delete (see --help)");
+  const std::string action = words[0];
+  const struct {
+    const char* name;
+    size_t words;  // including the action
+    bool writes;
+  } actions[] = {{"keys", 3, false}, {"get", 4, false}, {"set", 5, true}, {"delete", 4, true}};
+  const auto* a = std::find_if(std::begin(actions), std::end(actions),
+                               [&](const auto& x) { return action == x.name; });
+  if (a == std::end(actions))
+    return fail("unknown profile action '" + action + "': use keys, get, set or delete");
+  const size_t want = a->words - ((action == "set" && file) ? 1 : 0);
+  if (words.size() != want)
+    return fail("profile " + action + " takes " + std::to_string(want - 1) +
+                " arguments (see --help)");
+
+  OpenProfile profile(words[1], a->writes);
+  if (!profile.ok())
+    return fail("cannot open profile " + words[1] +
+                ": missing, unreadable, or not a vornelix profile file");
+  const char* app = words[2].c_str();
+
+  if (action == "keys") {
+    const auto keys = profile_keys(profile.handle(), app);
+    for (const auto& k : keys) std::printf("%s\n", k.c_str());
+    return keys.empty() ? kNothing : kFound;
+  }
+  const char* key = words[3].c_str();
+  if (action == "get") {
+    const auto value = profile_value(profile.handle(), app, key);
+    if (!value) return std::fprintf(stderr, "vornelix: no key '%s' in %s\n", key, app), kNothing;
+    if (hex)
+      hex_dump(*value);
+    else
+      std::fwrite(value->data(), 1, value->size(), stdout);
+    return kFound;
+  }
+  if (action == "delete") {
+    if (!profile_value(profile.handle(), app, key))
+      return std::fprintf(stderr, "vornelix: no key '%s' in %s\n", key, app), kNothing;
+    if (!platform::PrfWriteProfileData(profile.handle(), app, key, nullptr, 0))
+      return fail("cannot write profile " + words[1]);
+    return kFound;
+  }
+  std::string value;
+  if (file) {
+    std::ifstream in(*file, std::ios::binary);
+    if (!in) return fail("cannot read " + *file);
+    value.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } else {
+    value = words[4];
+    value.push_back('\0');
+  }
+  if (!platform::PrfWriteProfileData(profile.handle(), app, key, value.data(),
+                                     static_cast<platform::ULONG>(value.size())))
+    return fail("cannot write profile " + words[1]);
+  return kFound;
+}
+
+}  // namespace vx::cli
