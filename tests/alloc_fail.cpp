@@ -5,7 +5,9 @@
 // its full result, never a crash, and that ASan sees no leak.
 #include "vx.hpp"
 
+#include "catalogue/state.hpp"
 #include "pattern/pattern.hpp"
+#include "platform/platform.hpp"
 #include "support/pattern_ptr.hpp"
 #include "support/test_catalogue.hpp"
 #include "support/test_env.hpp"
@@ -195,6 +197,50 @@ TEST(AllocFail, SelectionResults) {
     ASSERT_EQ(sorted->nfont, 1);
     EXPECT_EQ(result, FcResultMatch);
     EXPECT_EQ(catalogue.position(sorted->fonts[0]->entry), 39);
+  });
+}
+
+// Building the catalogue, with a record of every face written to the cache:
+// every run ends with FcTrue or FcFalse and a consistent state, and a
+// failed start of FcPatternBuild is retried by the next build.
+TEST(AllocFail, CatalogueBuildAndLazyStart) {
+  vx::test::TestEnv env;
+  const std::string fonts[] = {"family-helvetica-regular.ttf", "collection-3.ttc",
+                               "names-lang.ttf"};
+  for (const std::string& f : fonts) {
+    const std::string path = std::string(VX_FIXTURES) + "/" + f;
+    ASSERT_TRUE(vx::platform::PrfWriteProfileData(
+        vx::platform::HINI_USERPROFILE, "PM_Fonts", f.c_str(), path.c_str(),
+        static_cast<vx::platform::ULONG>(path.size() + 1)));
+  }
+  const auto faces = [] {
+    int n = 0;
+    for (const auto* e = vx::catalogue::g_state.first_entry; e != nullptr; e = e->next) ++n;
+    return n;
+  };
+  for (const bool cached : {false, true}) {
+    SCOPED_TRACE(cached ? "from the cache" : "fresh");
+    for_each_failure([&] {
+      const FcBool ok = FcInit();
+      g_countdown = -1;
+      EXPECT_LE(faces(), 5);
+      if (!failed_now()) EXPECT_EQ(faces(), 5);
+      (void)ok;
+      FcFini();
+      EXPECT_EQ(vx::catalogue::g_state.first_entry, nullptr);
+      EXPECT_EQ(vx::catalogue::g_state.init_marker, nullptr);
+    });
+    ASSERT_EQ(FcInit(), FcTrue);  // leaves a complete cache for the second round
+    FcFini();
+  }
+  for_each_failure([&] {
+    PatternPtr p(FcPatternBuild(nullptr, nullptr));
+    g_countdown = -1;
+    const bool started = vx::catalogue::g_state.init_marker != nullptr;
+    PatternPtr again(FcPatternBuild(nullptr, nullptr));
+    EXPECT_NE(again, nullptr);
+    if (!started) EXPECT_NE(vx::catalogue::g_state.init_marker, nullptr);
+    FcFini();
   });
 }
 
