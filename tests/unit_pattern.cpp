@@ -1,6 +1,8 @@
 // The pattern record: defaults, reference counting, duplication, equality.
 #include "vx.hpp"
 
+#include "support/pattern_ptr.hpp"
+
 #include "catalogue/state.hpp"
 #include "pattern/pattern.hpp"
 
@@ -12,12 +14,9 @@
 
 namespace {
 
-struct PatternDone {
-  void operator()(FcPattern* p) const noexcept { FcPatternDestroy(p); }
-};
-using PatternPtr = std::unique_ptr<FcPattern, PatternDone>;
+using vx::test::PatternPtr;
 
-const FcChar8* u8(const char* s) { return reinterpret_cast<const FcChar8*>(s); }
+using vx::test::u8;
 
 TEST(PatternCreate, HoldsTheDefaults) {
   PatternPtr p(FcPatternCreate());

@@ -5,6 +5,7 @@
 #include "catalogue/state.hpp"
 #include "pattern/pattern.hpp"
 #include "select/list.hpp"
+#include "support/pattern_ptr.hpp"
 #include "support/test_catalogue.hpp"
 
 #include <gtest/gtest.h>
@@ -19,16 +20,10 @@ namespace {
 using vx::test::Face;
 using vx::test::TestCatalogue;
 
-struct PatternDone {
-  void operator()(FcPattern* p) const noexcept { FcPatternDestroy(p); }
-};
-using PatternPtr = std::unique_ptr<FcPattern, PatternDone>;
-struct SetDone {
-  void operator()(FcFontSet* s) const noexcept { FcFontSetDestroy(s); }
-};
-using SetPtr = std::unique_ptr<FcFontSet, SetDone>;
+using vx::test::PatternPtr;
+using SetPtr = vx::test::FontSetPtr;
 
-const FcChar8* u8(const char* s) { return reinterpret_cast<const FcChar8*>(s); }
+using vx::test::u8;
 
 std::vector<Face> families(std::initializer_list<const char*> names) {
   std::vector<Face> faces;

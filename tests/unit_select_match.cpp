@@ -5,6 +5,7 @@
 #include "catalogue/state.hpp"
 #include "pattern/pattern.hpp"
 #include "select/match.hpp"
+#include "support/pattern_ptr.hpp"
 #include "support/test_catalogue.hpp"
 
 #include <gtest/gtest.h>
@@ -19,12 +20,9 @@ namespace {
 using vx::test::Face;
 using vx::test::TestCatalogue;
 
-struct PatternDone {
-  void operator()(FcPattern* p) const noexcept { FcPatternDestroy(p); }
-};
-using PatternPtr = std::unique_ptr<FcPattern, PatternDone>;
+using vx::test::PatternPtr;
 
-const FcChar8* u8(const char* s) { return reinterpret_cast<const FcChar8*>(s); }
+using vx::test::u8;
 
 PatternPtr request(const char* family, int weight, int slant) {
   PatternPtr p(FcPatternCreate());

@@ -1,6 +1,8 @@
 // Name tests, generic family groups, weight and slant tests, defaults.
 #include "vx.hpp"
 
+#include "support/pattern_ptr.hpp"
+
 #include "pattern/pattern.hpp"
 #include "select/names.hpp"
 
@@ -184,10 +186,7 @@ TEST(WeightAndSlant, StyleDescriptionReadsOnlyBoldItalicOblique) {
   }
 }
 
-struct PatternDone {
-  void operator()(FcPattern* p) const noexcept { FcPatternDestroy(p); }
-};
-using PatternPtr = std::unique_ptr<FcPattern, PatternDone>;
+using vx::test::PatternPtr;
 
 TEST(DefaultSubstitute, FillsOnlyUnsetWeightAndSizes) {
   PatternPtr fresh(FcPatternCreate());
