@@ -64,6 +64,15 @@ foreach(entry IN LISTS needed)
   endif()
 endforeach()
 
+# Loading runs nothing of ours: no static initialiser or destructor that the
+# compiler generates for a global object. (Sanitiser builds add their own.)
+if(NOT SANITIZE)
+  execute_process(COMMAND nm "${LIB}" OUTPUT_VARIABLE all_symbols RESULT_VARIABLE rc)
+  if(rc EQUAL 0 AND all_symbols MATCHES "_GLOBAL__sub_[ID]_[^\n]*")
+    message(FATAL_ERROR "the library runs code at load or unload: ${CMAKE_MATCH_0}")
+  endif()
+endif()
+
 file(READ "${HEADER}" header)
 string(REGEX MATCHALL "VX_API[^;(]*[ *](Fc[A-Za-z0-9]+)\\(" decls "${header}")
 set(declared "")
