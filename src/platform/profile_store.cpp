@@ -5,7 +5,8 @@
 // read with plain file I/O before SQLite sees the file, so a foreign file is
 // never handed to SQLite for writing (SQLite would roll back a foreign hot
 // journal, for instance). Ours is then checked again through SQLite and with
-// a quick integrity check, so a damaged profile is refused before any write.
+// SQLite's full integrity check, so a damaged profile is refused before any
+// write.
 #include "vx.hpp"
 
 #include "platform/profile_store.hpp"
@@ -139,32 +140,16 @@ bool ours(const Shape& s) noexcept {
 // whose creator died before its first commit.
 bool blank(const Shape& s) noexcept { return s.application_id == 0 && s.objects == 0; }
 
-bool quick_check_passes(sqlite3* db) noexcept {
+// The full check, not quick_check: that one does not compare the key index
+// with the rows, and a profile whose index is damaged takes writes that no
+// later read finds. On a cache of thousands of records it costs milliseconds.
+bool integrity_check_passes(sqlite3* db) noexcept {
   bool passed = false;
-  const bool ran = query_row(db, "PRAGMA quick_check", [&](sqlite3_stmt* s) {
+  const bool ran = query_row(db, "PRAGMA integrity_check(1)", [&](sqlite3_stmt* s) {
     const auto* text = sqlite3_column_text(s, 0);
     passed = text != nullptr && std::strcmp(reinterpret_cast<const char*>(text), "ok") == 0;
   });
   return ran && passed;
-}
-
-// Marks a blank database as ours and creates the table, inside one write
-// transaction that first looks again: another process may have done it
-// meanwhile, or the file may have become something else.
-bool initialise(sqlite3* db) noexcept {
-  if (!exec(db, "BEGIN IMMEDIATE")) return false;
-  Shape shape;
-  bool ok = read_shape(db, shape);
-  if (ok && blank(shape)) {
-    ok = exec(db, kSetApplicationId) && exec(db, kCreateTable);
-  } else if (ok && ours(shape) && !shape.has_table) {
-    ok = exec(db, kCreateTable);
-  } else {
-    ok = ok && ours(shape);
-  }
-  if (ok && exec(db, "COMMIT")) return true;
-  exec(db, "ROLLBACK");
-  return false;
 }
 
 // WAL lets readers of other processes go on while one process commits, and
@@ -246,7 +231,7 @@ std::unique_ptr<ProfileStore> ProfileStore::open(const std::string& path, bool a
   // other processes write.
   Shape shape;
   if (!exec(raw, "BEGIN")) return nullptr;
-  const bool readable = read_shape(raw, shape) && quick_check_passes(raw);
+  const bool readable = read_shape(raw, shape) && integrity_check_passes(raw);
   exec(raw, readable ? "COMMIT" : "ROLLBACK");
   if (!readable) return nullptr;
   bool needs_init = false;
@@ -259,15 +244,43 @@ std::unique_ptr<ProfileStore> ProfileStore::open(const std::string& path, bool a
   } else {
     return nullptr;
   }
-  if (needs_init && (read_only || !initialise(raw))) return nullptr;
-  if (!read_only) use_wal(raw);
-
+  // Nothing is written to a file that is then refused: the statements are
+  // prepared inside the initialising transaction and before the switch to
+  // WAL, which rewrites the header, so a table of another shape leaves the
+  // file as it was.
   std::unique_ptr<ProfileStore> store(new ProfileStore(std::move(db)));
-  if (!store->prepare()) return nullptr;
+  if (needs_init) {
+    if (read_only || !store->initialise()) return nullptr;
+  } else if (!store->prepare()) {
+    return nullptr;
+  }
+  if (!read_only) use_wal(raw);
   const int limit = sqlite3_limit(raw, SQLITE_LIMIT_LENGTH, -1);
   // Room for the record header and the two names' own overhead.
   store->max_row_ = limit > 1024 ? static_cast<std::size_t>(limit) - 1024 : 0;
   return store;
+}
+
+// Marks a blank database as ours and creates the table, inside one write
+// transaction that first looks again: another process may have done it
+// meanwhile, or the file may have become something else. Any write
+// transaction may rewrite the header (SQLite corrects a stale page count), so
+// the statements are prepared before the commit and a failure rolls back.
+bool ProfileStore::initialise() noexcept {
+  sqlite3* db = db_.get();
+  if (!exec(db, "BEGIN IMMEDIATE")) return false;
+  Shape shape;
+  bool ok = read_shape(db, shape);
+  if (ok && blank(shape)) {
+    ok = exec(db, kSetApplicationId) && exec(db, kCreateTable);
+  } else if (ok && ours(shape) && !shape.has_table) {
+    ok = exec(db, kCreateTable);
+  } else {
+    ok = ok && ours(shape);
+  }
+  if (ok && prepare() && exec(db, "COMMIT")) return true;
+  exec(db, "ROLLBACK");
+  return false;
 }
 
 bool ProfileStore::prepare() noexcept {

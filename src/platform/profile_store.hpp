@@ -61,6 +61,7 @@ class ProfileStore {
 
  private:
   explicit ProfileStore(DbPtr db) noexcept : db_(std::move(db)) {}
+  [[nodiscard]] bool initialise() noexcept;
   [[nodiscard]] bool prepare() noexcept;
 
   DbPtr db_;  // declared first: the statements below die before it

@@ -1,0 +1,335 @@
+#!/usr/bin/python3
+"""Writes the seed inputs of the profile_bytes and pattern_input fuzz targets.
+
+Usage: /usr/bin/python3 make_corpus.py [CORPUS_DIR]
+
+CORPUS_DIR defaults to the corpus directory next to this script. Only the
+seeds named here are written; inputs that fuzzing found and that were added
+to the corpus by hand are left alone. The font_bytes seeds are copies of
+small test fonts (see README.md).
+
+Profiles are written with Python's sqlite3 module in the layout of
+docs/profiles.md, with 512-byte pages so that each seed stays small.
+Pattern programs are assembled from the operation codes of pattern_input.cpp;
+keep the two in step.
+"""
+
+import os
+import sqlite3
+import struct
+import sys
+
+APPLICATION_ID = 0x564E5831
+TABLE = ("CREATE TABLE profile_entry(app TEXT NOT NULL, key TEXT NOT NULL, "
+         "value BLOB NOT NULL, PRIMARY KEY(app, key))")
+CACHE_APP = "PM_Fonts_Vornelix_Cache_v1.3_with_GCC"
+
+
+# ---- profiles ----------------------------------------------------------------
+
+
+def database(path, statements, rows=(), wal=False):
+    """A fresh SQLite database at path, built by statements and rows."""
+    for suffix in ("", "-wal", "-shm", "-journal"):
+        if os.path.exists(path + suffix):
+            os.remove(path + suffix)
+    db = sqlite3.connect(path, isolation_level=None)
+    db.execute("PRAGMA page_size = 512")
+    if wal:
+        db.execute("PRAGMA journal_mode = WAL")
+    db.execute("BEGIN")
+    for sql in statements:
+        db.execute(sql)
+    for row in rows:
+        db.execute("INSERT INTO profile_entry(app, key, value) VALUES(?, ?, ?)", row)
+    db.execute("COMMIT")
+    db.close()  # checkpoints a WAL into the file and removes it
+
+
+def profile(path, rows=(), wal=False):
+    database(path, ["PRAGMA application_id = %d" % APPLICATION_ID, TABLE], rows, wal)
+
+
+def cache_record(path, family, style, index):
+    """One 632-byte face record: path, status block, family, style, index, link."""
+    status = bytes(108)
+    return (path.encode().ljust(260, b"\0") + status + family.encode().ljust(128, b"\0") +
+            style.encode().ljust(128, b"\0") + struct.pack("<II", index, 0))
+
+
+def write_profiles(out):
+    os.makedirs(out, exist_ok=True)
+    # An empty file is a new profile.
+    open(os.path.join(out, "new-empty-file"), "wb").close()
+    profile(os.path.join(out, "empty-profile.ini"))
+    profile(os.path.join(out, "entries-wal.ini"), [
+        ("PM_Fonts", "Helvetica", b"\\PSFONTS\\HELV.PFB\0"),
+        ("PM_Fonts", "Courier", b"C:\\PSFONTS\\COUR.PFB"),
+        (CACHE_APP, "C:\\PSFONTS\\COUR.PFB\\0000",
+         cache_record("C:\\PSFONTS\\COUR.PFB", "Courier", "Regular", 0)),
+        ("app", "binary", b"a\0b\0\xff"),
+        ("app", "empty", b""),
+        ("A", "first", b"1"),
+        ("A", "second", b"two"),
+        ("A", "third", b"x" * 40),
+    ], wal=True)
+    # Ours, but the table is missing: opening creates it.
+    database(os.path.join(out, "no-table.ini"),
+             ["PRAGMA application_id = %d" % APPLICATION_ID])
+    # Ours by its id, but the table has the wrong shape: refused, unchanged.
+    database(os.path.join(out, "wrong-columns.ini"),
+             ["PRAGMA application_id = %d" % APPLICATION_ID,
+              "CREATE TABLE profile_entry(app TEXT, key TEXT)"])
+    # Rows that the library never writes: a key with a NUL (never listed) and
+    # a key stored as a blob (listed, but not found by name).
+    database(os.path.join(out, "odd-keys.ini"),
+             ["PRAGMA application_id = %d" % APPLICATION_ID, TABLE,
+              "INSERT INTO profile_entry VALUES('A', CAST(X'6B65792D626C6F62' AS BLOB), X'01')"],
+             [("A", "nul\0inside", b"v"), ("A", "plain", b"p"), ("app", "k", b"v")])
+    # Another program's database and a text file: refused, unchanged.
+    database(os.path.join(out, "foreign-database.db"),
+             ["CREATE TABLE t(a, b)", "INSERT INTO t VALUES(1, 'x')"])
+    with open(os.path.join(out, "foreign-text.ini"), "wb") as f:
+        f.write(b"[PM_Fonts]\r\nHelvetica=\\PSFONTS\\HELV.PFB\r\n")
+    # Our header, then the file ends: damaged, refused, unchanged.
+    with open(os.path.join(out, "entries-wal.ini"), "rb") as f:
+        head = f.read(700)
+    with open(os.path.join(out, "truncated-profile.ini"), "wb") as f:
+        f.write(head)
+
+
+# ---- pattern programs ---------------------------------------------------------
+
+(CREATE, ADD_INT, ADD_DOUBLE, ADD_STRING, ADD_BOOL, ADD_FACE, ADD_VALUE, GET, DUP, EQUAL,
+ REF, DESTROY, SET_CREATE, SET_ADD, SET_DESTROY, BUILD, DEFAULT, CONSTANTS, LIST,
+ MATCH) = range(20)
+
+# kNames of pattern_input.cpp, in order.
+NAMES = [
+    "family", "style", "lang", "file", "index", "slant", "weight", "hintstyle", "rgba",
+    "pixelsize", "size", "hinting", "antialias", "embolden", "verticallayout", "autohint",
+    "embeddedbitmap", "outline", "ftface",
+    "Family", "FAMILY", "family ", " family", "famil", "familyx", "Weight", "weigh",
+    "weight\t", "pixel_size", "pixelSize", "ftFace", "files", "indexes", "antialiasing",
+    "Style", "lang_", "sizes", "", None,
+]
+REAL = NAMES[:19]
+NEAR = NAMES[19:]
+
+FACE0, FACE1, NO_FACE = 0, 1, 3
+VOID, INTEGER, DOUBLE, STRING, BOOL, MATRIX, CHARSET, FTFACE, LANGSET = range(9)
+
+
+def name(n):
+    if isinstance(n, bytes):
+        return b"\xff" + text(n)
+    return bytes([NAMES.index(n)])
+
+
+def u32(v):
+    return struct.pack(">I", v & 0xFFFFFFFF)
+
+
+def f64(v):
+    return struct.pack(">d", v)
+
+
+def text(s):
+    if isinstance(s, str):
+        s = s.encode()
+    assert len(s) < 256
+    return bytes([len(s)]) + s
+
+
+def type_code(t):
+    if -2 <= t <= 9:
+        return bytes([t + 2])
+    return b"\xf0" + u32(t)
+
+
+def value(t, v=0, junk=0x1122334455667788):
+    """The operands of value_of_type: junk bits, then the value its type reads."""
+    out = type_code(t) + struct.pack(">Q", junk)
+    if t in (INTEGER, BOOL):
+        out += u32(v)
+    elif t == DOUBLE:
+        out += f64(v)
+    elif t == STRING:
+        out += text(v)
+    elif t == FTFACE:
+        out += bytes([v])
+    return out
+
+
+def op(code, *operands):
+    return bytes([code]) + b"".join(operands)
+
+
+def slot(i):
+    return bytes([i])
+
+
+def get(s, n, id_=0):
+    return op(GET, slot(s), name(n), b"\x00" if id_ == 0 else b"\xc0" + u32(id_))
+
+
+def add_string(s, n, v, own=False):
+    return op(ADD_STRING, slot(s), name(n), b"\x00" if own else b"\x01", text(v))
+
+
+def add_value(s, n, t, v=0, weak=False, append=False):
+    return op(ADD_VALUE, slot(s), name(n), value(t, v), bytes([int(weak) | int(append) << 1]))
+
+
+def build(base, groups, into=0):
+    """base: a slot number, or None for a build that creates its pattern."""
+    out = op(BUILD, b"\x01" if base is None else b"\x00", slot(0 if base is None else base),
+             bytes([len(groups)]))
+    for n, t, v in groups:
+        out += name(n) + value(t, v)
+    return out + slot(into)
+
+
+def constants(s, n, a, b):
+    return op(CONSTANTS, slot(s), name(n), struct.pack(">Q", 0xdead0000beef), b"\x01",
+              text("ja"), text(a), text(b), name("family"))
+
+
+def program_defaults():
+    p = op(CREATE, slot(0))
+    for n in REAL + NEAR:
+        p += get(0, n)
+    p += get(0, "weight", 1) + get(0, b"unknown", 7) + get(5, "weight") + get(5, "weight", 1)
+    return p
+
+
+def program_typed_adders():
+    p = op(CREATE, slot(0))
+    p += op(ADD_INT, slot(0), name("weight"), u32(200))
+    p += op(ADD_INT, slot(0), name("Weight"), u32(5))
+    p += op(ADD_INT, slot(0), name("index"), u32(3))  # no catalogue entry: refused
+    p += op(ADD_INT, slot(0), name("slant"), u32(-1))
+    p += op(ADD_DOUBLE, slot(0), name("pixelsize"), f64(1.0))
+    p += op(ADD_DOUBLE, slot(0), name("size"), f64(float("nan")))
+    p += op(ADD_DOUBLE, slot(0), name("pixel_size"), f64(2.0))
+    p += add_string(0, "family", "Helvetica")
+    p += add_string(0, "family", "", own=True)  # its own current string
+    p += add_string(0, "style", "Bold Italic")
+    p += add_string(0, "lang", "ja_JP")
+    p += add_string(0, "file", "C:\\FONTS\\X.TTF")
+    p += op(ADD_BOOL, slot(0), name("hinting"), u32(2))
+    p += op(ADD_BOOL, slot(0), name("antialias"), u32(0))
+    p += op(ADD_FACE, slot(0), name("ftface"), bytes([FACE1]))
+    p += op(ADD_FACE, slot(0), name("ftFace"), bytes([FACE0]))
+    p += get(0, "antialias")
+    p += op(DUP, slot(0), slot(1))
+    p += op(EQUAL, slot(0), slot(1))
+    p += add_string(1, "family", "HELVETICA")
+    p += op(EQUAL, slot(0), slot(1))  # still equal: case is ignored
+    p += op(ADD_DOUBLE, slot(1), name("pixelsize"), f64(1.0 + 2.0 ** -52))
+    p += op(EQUAL, slot(1), slot(0))  # within one epsilon
+    p += op(ADD_DOUBLE, slot(1), name("pixelsize"), f64(2.0))
+    p += op(ADD_DOUBLE, slot(0), name("pixelsize"), f64(2.0 + 2.0 ** -51))
+    p += op(EQUAL, slot(0), slot(1))  # not within one epsilon
+    p += op(ADD_FACE, slot(0), name("ftface"), bytes([NO_FACE]))
+    p += op(DEFAULT, slot(0)) + op(DEFAULT, slot(2))
+    p += op(CREATE, slot(2)) + op(DEFAULT, slot(2))
+    return p
+
+
+def program_pattern_add():
+    p = op(CREATE, slot(0))
+    for t in range(-2, 10):
+        p += add_value(0, "family", t, "Courier" if t == STRING else 7)
+        p += add_value(0, "weight", t, 1.5 if t == DOUBLE else "205" if t == STRING else 205,
+                       weak=t % 2 == 0)
+    p += add_value(0, "pixelsize", DOUBLE, 9.5)
+    p += add_value(0, "outline", BOOL, 0, append=True)
+    p += add_value(0, "ftface", FTFACE, FACE0)
+    p += add_value(5, "family", MATRIX)  # a null pattern is not looked at
+    p += add_value(0, "family", 0x7FFFFFFF) + add_value(0, "family", -100000)
+    p += op(DUP, slot(0), slot(3)) + op(EQUAL, slot(3), slot(0))
+    return p
+
+
+def program_build():
+    p = build(None, [("family", STRING, "Helvetica"), ("pixelsize", DOUBLE, 14.0)], into=0)
+    p += build(None, [], into=1)
+    p += build(None, [("family", VOID, 0)], into=2)
+    p += build(0, [("family", STRING, "Times"), ("family", INTEGER, 1)])  # fails, keeps Times
+    p += build(0, [("weight", 9, 0), ("slant", INTEGER, 100)])  # type 9 carries no value
+    p += build(0, [(None, INTEGER, 5), ("weight", INTEGER, 1)])  # the null name ends the list
+    p += build(1, [("style", MATRIX, 0), ("lang", LANGSET, 0), ("rgba", CHARSET, 0)])
+    p += build(1, [("hinting", BOOL, 3), ("ftface", FTFACE, FACE1), ("size", DOUBLE, 0.5)])
+    p += op(EQUAL, slot(0), slot(1))
+    return p
+
+
+def program_references_and_sets():
+    p = op(CREATE, slot(0)) + op(REF, slot(0), slot(1))
+    p += op(SET_ADD, slot(0), slot(0))  # no set yet: refused
+    p += op(SET_CREATE, slot(0))
+    p += op(SET_ADD, slot(0), slot(0)) + op(SET_ADD, slot(0), slot(1))  # the same pattern twice
+    p += op(SET_ADD, slot(0), slot(2))  # a null pattern
+    for _ in range(33):  # grows past 32 entries
+        p += op(CREATE, slot(3)) + op(SET_ADD, slot(0), slot(3))
+    p += op(CREATE, slot(4)) + op(REF, slot(4), slot(5)) + op(SET_CREATE, slot(1))
+    p += op(SET_ADD, slot(1), slot(4)) + op(SET_DESTROY, slot(1))
+    p += get(5, "weight")  # still held through slot 5
+    p += op(SET_DESTROY, slot(0)) + op(DESTROY, slot(5)) + op(DESTROY, slot(5))
+    p += op(SET_CREATE, slot(2)) + op(SET_CREATE, slot(2))
+    return p
+
+
+def program_catalogue():
+    p = op(CREATE, slot(0)) + add_string(0, "family", "Helvetica") + op(DEFAULT, slot(0))
+    p += op(MATCH, slot(0), slot(1)) + get(1, "file") + get(1, "index") + get(1, "family")
+    p += op(LIST, slot(0), slot(2), b"\x01") + op(LIST, slot(5), slot(3), b"\x00")
+    p += op(ADD_INT, slot(2), name("index"), u32(3)) + get(2, "index")
+    p += op(DUP, slot(2), slot(3)) + get(3, "index") + op(EQUAL, slot(2), slot(3))
+    p += add_string(3, "family", "Courier") + op(EQUAL, slot(2), slot(3))
+    p += op(CREATE, slot(4)) + op(LIST, slot(4), slot(5), b"\x05")
+    for family in ["SANS", "serif", "MONOSPACE", "times", "Symbol Set", "OPENSYMBOL", "none"]:
+        p += add_string(0, "family", family) + op(MATCH, slot(0), slot(1))
+        p += op(LIST, slot(0), slot(4), b"\x00")
+    p += op(ADD_BOOL, slot(0), name("outline"), u32(0)) + op(MATCH, slot(0), slot(1))
+    p += add_string(4, "lang", "JA") + op(MATCH, slot(4), slot(5)) + op(MATCH, slot(5), slot(5))
+    return p
+
+
+def program_constants():
+    p = constants(0, "family", "Courier", "COURIER")
+    p += op(CREATE, slot(0)) + add_string(0, "family", "Helvetica")
+    p += constants(0, "family", "Courier", "helvetica")
+    p += constants(0, b"any", b"\xc4", b"\xe4")
+    p += constants(5, None, "", "a")
+    return p
+
+
+PROGRAMS = {
+    "defaults-and-getters": program_defaults,
+    "typed-adders": program_typed_adders,
+    "pattern-add-types": program_pattern_add,
+    "build": program_build,
+    "references-and-sets": program_references_and_sets,
+    "catalogue-queries": program_catalogue,
+    "constants": program_constants,
+}
+
+
+def write_programs(out):
+    os.makedirs(out, exist_ok=True)
+    for file_name, make in PROGRAMS.items():
+        with open(os.path.join(out, file_name), "wb") as f:
+            f.write(make())
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    corpus = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "corpus")
+    write_profiles(os.path.join(corpus, "profile_bytes"))
+    write_programs(os.path.join(corpus, "pattern_input"))
+
+
+if __name__ == "__main__":
+    main()
