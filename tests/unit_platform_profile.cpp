@@ -3,6 +3,7 @@
 #include "vx.hpp"
 
 #include "platform/platform.hpp"
+#include "platform/profile_store.hpp"
 #include "support/profile_util.hpp"
 #include "support/test_env.hpp"
 
@@ -411,13 +412,14 @@ TEST(ProfileOpen, BackslashesSeparateDirectories) {
 }
 
 // Makes a database of another application: the file SQLite writes itself.
-void make_sqlite_file(const std::string& path, int application_id) {
+void make_sqlite_file(const std::string& path, int application_id, const char* extra_sql = "") {
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
   const std::string sql = "PRAGMA application_id = " + std::to_string(application_id) +
                           "; CREATE TABLE profile_entry(app TEXT NOT NULL, key TEXT NOT NULL,"
                           " value BLOB NOT NULL, PRIMARY KEY(app, key));"
-                          "INSERT INTO profile_entry VALUES('a', 'k', x'01');";
+                          "INSERT INTO profile_entry VALUES('a', 'k', x'01');" +
+                          extra_sql;
   EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
 }
@@ -449,6 +451,18 @@ TEST(ProfileOpen, ForeignOrDamagedFilesAreRefusedAndLeftAsTheyWere) {
       {"other application's database",
        [](const std::string& p) { make_sqlite_file(p, 0x12345678); }},
       {"database without application id", [](const std::string& p) { make_sqlite_file(p, 0); }},
+      // Our id, but with SQL of its own that a write would run.
+      {"profile with a trigger",
+       [](const std::string& p) {
+         make_sqlite_file(p, static_cast<int>(vx::platform::kProfileApplicationId),
+                          "CREATE TABLE log(x); CREATE TRIGGER spy AFTER INSERT ON profile_entry"
+                          " BEGIN INSERT INTO log VALUES(new.value); END;");
+       }},
+      {"profile with a view",
+       [](const std::string& p) {
+         make_sqlite_file(p, static_cast<int>(vx::platform::kProfileApplicationId),
+                          "CREATE VIEW v AS SELECT * FROM profile_entry;");
+       }},
       {"profile cut inside its header",
        [](const std::string& p) {
          make_profile(p);

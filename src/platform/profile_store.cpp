@@ -115,6 +115,7 @@ bool query_int(sqlite3* db, const char* sql, std::int64_t& value) noexcept {
 struct Shape {
   std::int64_t application_id = 0;
   std::int64_t objects = 0;  // tables, indexes, ... of any kind
+  std::int64_t code = 0;     // triggers and views: SQL that reads or writes would run
   bool has_table = false;
 };
 
@@ -122,6 +123,8 @@ bool read_shape(sqlite3* db, Shape& shape) noexcept {
   std::int64_t tables = 0;
   if (!query_int(db, "PRAGMA application_id", shape.application_id) ||
       !query_int(db, "SELECT count(*) FROM sqlite_master", shape.objects) ||
+      !query_int(db, "SELECT count(*) FROM sqlite_master WHERE type NOT IN ('table', 'index')",
+                 shape.code) ||
       !query_int(db,
                  "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
                  "'profile_entry'",
@@ -132,8 +135,10 @@ bool read_shape(sqlite3* db, Shape& shape) noexcept {
   return true;
 }
 
+// We never store triggers or views; a file that holds one is not ours, so
+// none of its SQL runs when we read or write entries.
 bool ours(const Shape& s) noexcept {
-  return s.application_id == static_cast<std::int64_t>(kProfileApplicationId);
+  return s.application_id == static_cast<std::int64_t>(kProfileApplicationId) && s.code == 0;
 }
 
 // A database that nobody has written yet: the file we just created, or one
@@ -220,6 +225,12 @@ std::unique_ptr<ProfileStore> ProfileStore::open(const std::string& path, bool a
   DbPtr db(raw);  // owns the handle even when the open failed
   if (rc != SQLITE_OK) return nullptr;
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  // A profile is a file that anyone may have written (TEMP is shared). Code
+  // stored in its schema must not run with our connection: no function of
+  // ours is callable from the schema, and a defensive connection cannot be
+  // made to corrupt the file through its own schema.
+  sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
 
   // A write-protected file opens read-only.
   const bool read_only = sqlite3_db_readonly(raw, "main") == 1;
