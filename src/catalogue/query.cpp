@@ -14,10 +14,7 @@ namespace vx::catalogue {
 
 namespace {
 
-struct PatternDone {
-  void operator()(FcPattern* p) const noexcept { pattern::destroy(p); }
-};
-using PatternPtr = std::unique_ptr<FcPattern, PatternDone>;
+using pattern::PatternPtr;
 
 // A heap copy in `slot`; false when a present name cannot be copied.
 bool copy_name(char*& slot, const char* name) noexcept {

@@ -3,6 +3,8 @@
 
 #include "vx.hpp"
 
+#include <memory>
+
 namespace vx::pattern {
 
 constexpr int kFontSetStep = 32;
@@ -16,5 +18,10 @@ void font_set_destroy(FcFontSet* s) noexcept;
 
 [[nodiscard]] FcObjectSet* object_set_create() noexcept;
 void object_set_destroy(FcObjectSet* os) noexcept;
+
+struct FontSetDone {
+  void operator()(FcFontSet* s) const noexcept { font_set_destroy(s); }
+};
+using FontSetPtr = std::unique_ptr<FcFontSet, FontSetDone>;
 
 }  // namespace vx::pattern

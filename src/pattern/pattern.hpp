@@ -4,6 +4,7 @@
 #include "vx.hpp"
 
 #include <cstdint>
+#include <memory>
 
 namespace vx::catalogue {
 struct FontEntry;
@@ -51,5 +52,11 @@ void destroy(FcPattern* p) noexcept;
 // fails). The copy is taken before the old string is released, so value may
 // be the slot's own string.
 void set_string(char*& slot, const char* value) noexcept;
+
+// Holds one reference of a pattern that is being built, until it is handed on.
+struct PatternDone {
+  void operator()(FcPattern* p) const noexcept { destroy(p); }
+};
+using PatternPtr = std::unique_ptr<FcPattern, PatternDone>;
 
 }  // namespace vx::pattern

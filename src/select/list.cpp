@@ -17,15 +17,8 @@ using catalogue::FontEntry;
 
 namespace {
 
-struct SetDone {
-  void operator()(FcFontSet* s) const noexcept { pattern::font_set_destroy(s); }
-};
-using SetPtr = std::unique_ptr<FcFontSet, SetDone>;
-
-struct PatternDone {
-  void operator()(FcPattern* p) const noexcept { pattern::destroy(p); }
-};
-using PatternPtr = std::unique_ptr<FcPattern, PatternDone>;
+using pattern::PatternPtr;
+using SetPtr = pattern::FontSetPtr;
 
 // Appends a new pattern that references `entry`; false (set unchanged) when
 // the pattern cannot be made or added.

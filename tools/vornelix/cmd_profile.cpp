@@ -2,6 +2,8 @@
 #include "cli.hpp"
 #include "profile_io.hpp"
 
+#include "catalogue/cache_profile.hpp"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -13,22 +15,9 @@ namespace vx::cli {
 using platform::HINI;
 
 std::vector<std::string> profile_keys(HINI ini, const char* app) {
-  std::vector<char> buffer(512);
-  for (;;) {
-    (void)platform::WinGetLastError(0);
-    platform::PrfQueryProfileString(ini, app, nullptr, nullptr, buffer.data(),
-                                    static_cast<platform::ULONG>(buffer.size()));
-    if ((platform::WinGetLastError(0) & 0xFFFF) != platform::PMERR_BUFFER_TOO_SMALL) break;
-    buffer.resize(buffer.size() * 2);
-  }
+  // The library's own reader, so the tool lists exactly what a build walks.
   std::vector<std::string> keys;
-  for (size_t at = 0; at < buffer.size() && buffer[at] != '\0';) {
-    size_t end = at;
-    while (end < buffer.size() && buffer[end] != '\0') ++end;
-    if (end == buffer.size()) break;  // a cut name is not a name
-    keys.emplace_back(buffer.data() + at, end - at);
-    at = end + 1;
-  }
+  catalogue::profile_list_keys(ini, app).for_each([&](const char* k) { keys.emplace_back(k); });
   return keys;
 }
 

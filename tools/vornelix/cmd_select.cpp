@@ -2,6 +2,9 @@
 #include "cli.hpp"
 #include "output.hpp"
 
+#include "pattern/font_set.hpp"
+#include "pattern/pattern.hpp"
+
 #include <cstdio>
 #include <memory>
 
@@ -9,14 +12,8 @@ namespace vx::cli {
 
 namespace {
 
-struct PatternDone {
-  void operator()(FcPattern* p) const noexcept { FcPatternDestroy(p); }
-};
-using PatternPtr = std::unique_ptr<FcPattern, PatternDone>;
-struct FontSetDone {
-  void operator()(FcFontSet* s) const noexcept { FcFontSetDestroy(s); }
-};
-using FontSetPtr = std::unique_ptr<FcFontSet, FontSetDone>;
+using pattern::FontSetPtr;
+using pattern::PatternPtr;
 
 const FcChar8* u8(const std::string& s) { return reinterpret_cast<const FcChar8*>(s.c_str()); }
 
