@@ -50,6 +50,10 @@ bool init_with_progress();
 // The library's user profile as PROFILE arguments name it.
 constexpr std::string_view kUserProfileName = "@user";
 
+// Prints how the selection passes choose a face for request (after the
+// defaults were filled), then the face; an exit status.
+int explain_match(const FcPattern* request, bool json);
+
 // Subcommands; each returns an exit status.
 int cmd_match(Args& args);
 int cmd_list(Args& args);

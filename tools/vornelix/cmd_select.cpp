@@ -74,8 +74,6 @@ exit status: 0 described, 2 the file cannot be opened as a font or usage error
 
 }  // namespace
 
-int explain_match(const FcPattern* request, bool json);
-
 int cmd_match(Args& args) {
   if (args.help()) return std::fputs(kMatchHelp, stdout), kFound;
   const auto family = args.value("--family");
