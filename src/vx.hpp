@@ -54,6 +54,12 @@ void copy_field(char (&dst)[N], const char* src) noexcept {
   std::memset(dst + n, 0, N - n);
 }
 
+// The upper-case form of an ASCII letter, every other byte as it is: the
+// folding of toupper in the "C" locale, whatever locale the process set.
+constexpr unsigned char ascii_upper(unsigned char c) noexcept {
+  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+}
+
 inline const char* as_text(const FcChar8* s) noexcept { return reinterpret_cast<const char*>(s); }
 
 }  // namespace vx

@@ -72,11 +72,9 @@ bool candidate_name(const char* dir, char (&name)[kPathSize]) noexcept {
   return true;
 }
 
-// ASCII case folding: the comparison that decides which cache keys an
-// entry keeps, and the hash that must agree with it.
-constexpr unsigned char fold(unsigned char c) noexcept {
-  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
-}
+// ASCII case folding decides which cache keys an entry keeps; the hash
+// must fold the same way.
+constexpr unsigned char fold(unsigned char c) noexcept { return ascii_upper(c); }
 
 bool keys_equal(const char* a, const char* b) noexcept {
   const auto* x = reinterpret_cast<const unsigned char*>(a);

@@ -13,7 +13,7 @@ namespace vx::catalogue {
 
 namespace {
 
-constexpr char fold(char c) noexcept { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+constexpr unsigned char fold(char c) noexcept { return ascii_upper(static_cast<unsigned char>(c)); }
 
 bool starts_with_ignore_case(const char* s, const char* prefix) noexcept {
   for (; *prefix != 0; ++s, ++prefix)
