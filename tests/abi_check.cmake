@@ -2,7 +2,7 @@
 #   - it defines exactly the .def's names (without the OS/2 underscore), all
 #     of them functions: no data, no C++ runtime or internal symbol;
 #   - it needs only allowed libraries;
-#   - the public header declares exactly those names.
+#   - the public header declares exactly those names, each with VX_NOTHROW.
 # Usage: cmake -DLIB=libvornelix.so -DDEF=vornelix.def -DHEADER=vornelix.h -P abi_check.cmake
 
 file(STRINGS "${DEF}" def_lines REGEX "^[ \t]*_[A-Za-z0-9]+[ \t]+@[0-9]+")
@@ -81,6 +81,17 @@ foreach(d IN LISTS decls)
   list(APPEND declared "${CMAKE_MATCH_1}")
 endforeach()
 list(SORT declared)
+# Every prototype promises not to throw, so that C++ callers may rely on it.
+# (Preprocessor lines dropped; the matches end before the semicolon, which
+# would split a CMake list.)
+string(REGEX REPLACE "\n#[^\n]*" "" body "${header}")
+string(REGEX MATCHALL "VX_API [^;]*" prototypes "${body}")
+foreach(proto IN LISTS prototypes)
+  if(NOT proto MATCHES "\\) VX_NOTHROW$")
+    string(REGEX REPLACE "[ \n]+" " " proto "${proto}")
+    message(FATAL_ERROR "the header declares without VX_NOTHROW: ${proto}")
+  endif()
+endforeach()
 if(NOT declared STREQUAL expected)
   message(FATAL_ERROR "the header declares other names than the .def\n  declared: ${declared}\n  expected: ${expected}")
 endif()

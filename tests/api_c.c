@@ -4,14 +4,14 @@
 #include <stdio.h>
 
 int main(void) {
-  FcPattern *p = FcPatternCreate();
-  FcPattern *q;
+  FcPattern* p = FcPatternCreate();
+  FcPattern* q;
   FcValue v;
   int ok = 1;
   if (p == NULL) return 1;
   q = FcPatternDuplicate(p);
   ok = ok && FcPatternEqual(p, q) == FcTrue;
-  ok = ok && FcStrCmpIgnoreCase((const FcChar8 *)"Courier", (const FcChar8 *)"COURIER") == 0;
+  ok = ok && FcStrCmpIgnoreCase((const FcChar8*)"Courier", (const FcChar8*)"COURIER") == 0;
   ok = ok && FcConfigUptoDate(NULL) == FcTrue;
   ok = ok && FcLangSetHasLang(NULL, NULL) == FcLangEqual;
   ok = ok && FcPatternGet(NULL, FC_ANTIALIAS, 0, &v) == FcResultMatch && v.type == FcTypeBool &&

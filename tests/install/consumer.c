@@ -4,10 +4,10 @@
 #include <stdio.h>
 
 int main(void) {
-  FcPattern *p = FcPatternCreate();
-  FcChar8 *family = NULL;
+  FcPattern* p = FcPatternCreate();
+  FcChar8* family = NULL;
   int ok;
-  FcPatternAddString(p, FC_FAMILY, (const FcChar8 *)"Sans");
+  FcPatternAddString(p, FC_FAMILY, (const FcChar8*)"Sans");
   FcDefaultSubstitute(p);
   ok = FcPatternGetString(p, FC_FAMILY, 0, &family) == FcResultMatch;
   FcPatternDestroy(p);
