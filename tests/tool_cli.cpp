@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -228,6 +229,56 @@ TEST_F(Tool, CacheTellsWhereAndRebuilds) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find(env_.home() + "/fccache.ini"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("6 faces"), std::string::npos) << r.out;
+}
+
+// A special file is skipped with its reason at once; registrations whose
+// files are gone are pruned; after each command the profile is its file alone.
+TEST_F(Tool, FontsSkipSpecialFilesPruneMissingOnesAndLeaveOneFile) {
+  const std::string fifo = env_.dir().str("font.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  Outcome r = run({"fonts", "add", fifo, fonts_ + "/family-helvetica-bold.ttf",
+                   fonts_ + "/family-helvetica-regular.ttf"},
+                  env_);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("skipped " + fifo + ": not a regular file"), std::string::npos) << r.out;
+  for (const char* side : {"-journal", "-wal", "-shm"})
+    EXPECT_FALSE(fs::exists(env_.user_ini() + side)) << side;
+
+  fs::remove(fonts_ + "/family-helvetica-bold.ttf");
+  r = run({"fonts", "prune"}, env_);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("removed " + fonts_ + "/family-helvetica-bold.ttf (no such file)"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("1 removed, 1 kept"), std::string::npos) << r.out;
+  EXPECT_EQ(run({"fonts", "list"}, env_).out, fonts_ + "/family-helvetica-regular.ttf\n");
+  EXPECT_EQ(run({"fonts", "prune"}, env_).status, 1);
+  for (const char* side : {"-journal", "-wal", "-shm"})
+    EXPECT_FALSE(fs::exists(env_.user_ini() + side)) << side;
+}
+
+// A font list that may be read but not written is listed and used, and a
+// change is refused as read-only. Root may write anywhere: this runs in the
+// suite's unprivileged pass.
+TEST_F(Tool, ReadOnlyUserProfileIsUsedAndSaidToBeReadOnly) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere; runs in the unprivileged pass";
+  ASSERT_EQ(run({"fonts", "add", fonts_ + "/family-helvetica-bold.ttf"}, env_).status, 0);
+  const std::string etc = env_.dir().str("etc");
+  fs::create_directories(etc);
+  fs::copy_file(env_.user_ini(), etc + "/fonts.ini");
+  fs::permissions(etc, fs::perms::owner_read | fs::perms::owner_exec);
+  const std::vector<std::string> global{"--user-profile", etc + "/fonts.ini"};
+  const auto with = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), global.begin(), global.end());
+    return run(args, env_);
+  };
+  EXPECT_EQ(with({"fonts", "list"}).out, fonts_ + "/family-helvetica-bold.ttf\n");
+  EXPECT_EQ(with({"match", "--family", "Helvetica"}).status, 0);
+  const Outcome r = with({"fonts", "add", fonts_ + "/family-helvetica-regular.ttf"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
+  EXPECT_EQ(std::distance(fs::directory_iterator(etc), fs::directory_iterator()), 1);
+  fs::permissions(etc, fs::perms::owner_all);
 }
 
 }  // namespace

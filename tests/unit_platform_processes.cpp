@@ -87,6 +87,45 @@ TEST(ProfileProcesses, ConcurrentWritersLoseNoWrite) {
   EXPECT_EQ(keys(HINI_USERPROFILE, "PM_Fonts").size(), std::size_t{kWriters * kBatches});
 }
 
+// A reader goes on while another process commits batches: no read fails,
+// and every listing holds whole batches, never part of one.
+TEST(ProfileProcesses, ReaderDuringWritesSeesWholeBatchesAndNeverFails) {
+  vx::test::TestEnv env;
+  const std::string name = env.dir().str("shared.ini");
+  constexpr int kBatches = 40;
+  constexpr int kPerBatch = 20;
+  { Ini create(name); }
+  const pid_t writer = spawn([&] {
+    for (int b = 0; b < kBatches; ++b) {
+      Ini ini(name);
+      for (int i = 0; i < kPerBatch; ++i) {
+        const std::string key = "b" + std::to_string(b) + "." + std::to_string(i);
+        if (!put(ini.get(), kApp, key, value_for(key))) return false;
+      }
+      if (!ini.close()) return false;
+    }
+    return true;
+  });
+  std::size_t seen = 0;
+  int rounds = 0;
+  for (bool done = false; !done; ++rounds) {
+    int status = 0;
+    done = ::waitpid(writer, &status, WNOHANG) == writer;
+    if (done) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    Ini ini(name);
+    ASSERT_TRUE(ini.is_open());
+    const std::vector<std::string> listed = keys(ini.get(), kApp);
+    ASSERT_EQ(listed.size() % kPerBatch, 0u) << "a listing holds part of a batch";
+    ASSERT_GE(listed.size(), seen);
+    seen = listed.size();
+    for (const std::string& key : listed) ASSERT_EQ(get(ini.get(), kApp, key), value_for(key));
+  }
+  EXPECT_EQ(seen, std::size_t{kBatches * kPerBatch});
+  EXPECT_GT(rounds, 1);
+}
+
 // A child writes batches to a file profile and single writes to the user
 // profile, and tells the parent through a pipe what has been committed. The
 // parent kills it with SIGKILL at some moment; everything reported must be

@@ -4,6 +4,7 @@
 
 #include "platform/platform.hpp"
 #include "platform/profile_store.hpp"
+#include "support/other_user.hpp"
 #include "support/profile_util.hpp"
 #include "support/test_env.hpp"
 
@@ -382,19 +383,23 @@ TEST(ProfileOpen, RefusesWhatCannotBeOpenedOrCreated) {
   EXPECT_EQ(PrfOpenProfile(1, env.dir().str("dir.ini").c_str()), kNoProfile);
   EXPECT_EQ(PrfOpenProfile(1, "/dev/null"), kNoProfile);  // not a regular file
   EXPECT_FALSE(std::filesystem::exists(env.dir().str("missing")));
-  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
-  const std::string locked = env.dir().str("locked");
-  std::filesystem::create_directories(locked);
-  ::chmod(locked.c_str(), 0500);
-  EXPECT_EQ(PrfOpenProfile(1, (locked + "/p.ini").c_str()), kNoProfile);
-  // An existing profile that may not be written is refused as well.
-  const std::string readonly = env.dir().str("readonly.ini");
-  {
-    Ini ini(readonly);
-    ASSERT_TRUE(put(ini.get(), kApp, "k", "v"));
-  }
-  ::chmod(readonly.c_str(), 0400);
-  EXPECT_EQ(PrfOpenProfile(1, readonly.c_str()), kNoProfile);
+  vx::test::as_unprivileged([] {
+    vx::test::TestEnv env;
+    const std::string locked = env.dir().str("locked");
+    std::filesystem::create_directories(locked);
+    ::chmod(locked.c_str(), 0500);
+    EXPECT_EQ(PrfOpenProfile(1, (locked + "/p.ini").c_str()), kNoProfile);
+    EXPECT_TRUE(std::filesystem::is_empty(locked));
+    // An existing profile that may not be written is refused as well.
+    const std::string readonly = env.dir().str("readonly.ini");
+    {
+      Ini ini(readonly);
+      ASSERT_TRUE(put(ini.get(), kApp, "k", "v"));
+    }
+    ::chmod(readonly.c_str(), 0400);
+    EXPECT_EQ(PrfOpenProfile(1, readonly.c_str()), kNoProfile);
+    ::chmod(locked.c_str(), 0700);
+  });
 }
 
 TEST(ProfileOpen, BackslashesSeparateDirectories) {

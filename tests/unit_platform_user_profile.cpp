@@ -3,6 +3,7 @@
 #include "vx.hpp"
 
 #include "platform/platform.hpp"
+#include "support/other_user.hpp"
 #include "support/profile_util.hpp"
 #include "support/test_env.hpp"
 
@@ -114,21 +115,22 @@ TEST(UserProfile, WhenItCannotBeOpenedReadsAreEmptyAndWritesFail) {
 }
 
 TEST(UserProfile, WriteProtectedFileServesReads) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
-  vx::test::TestEnv env;
-  ASSERT_TRUE(put(kUser, "PM_Fonts", "SERIF", "x"));
-  const std::string other = env.dir().str("readonly.ini");
-  {
-    Ini ini(other);
-    ASSERT_TRUE(put(ini.get(), "PM_Fonts", "MONO", "y"));
-  }
-  ::chmod(other.c_str(), 0400);
-  const std::string before = file_bytes(other);
-  ScopedEnv user("USER_INI", other.c_str());
-  EXPECT_EQ(get(kUser, "PM_Fonts", "MONO"), "y");
-  EXPECT_EQ(keys(kUser, "PM_Fonts"), Names{"MONO"});
-  EXPECT_FALSE(put(kUser, "PM_Fonts", "MONO", "z"));
-  EXPECT_EQ(file_bytes(other), before);
+  vx::test::as_unprivileged([] {
+    vx::test::TestEnv env;
+    ASSERT_TRUE(put(kUser, "PM_Fonts", "SERIF", "x"));
+    const std::string other = env.dir().str("readonly.ini");
+    {
+      Ini ini(other);
+      ASSERT_TRUE(put(ini.get(), "PM_Fonts", "MONO", "y"));
+    }
+    ::chmod(other.c_str(), 0400);
+    const std::string before = file_bytes(other);
+    ScopedEnv user("USER_INI", other.c_str());
+    EXPECT_EQ(get(kUser, "PM_Fonts", "MONO"), "y");
+    EXPECT_EQ(keys(kUser, "PM_Fonts"), Names{"MONO"});
+    EXPECT_FALSE(put(kUser, "PM_Fonts", "MONO", "z"));
+    EXPECT_EQ(file_bytes(other), before);
+  });
 }
 
 }  // namespace

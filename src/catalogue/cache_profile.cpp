@@ -29,6 +29,9 @@ static_assert(kStyleOffset - kFamilyOffset == kNameSize);
 static_assert(kIndexOffset - kStyleOffset == kNameSize);
 
 constexpr std::size_t kKeyListStep = 512;
+
+// cache_open began a batch of the user profile, which cache_close ends.
+constinit bool g_user_profile_batch = false;
 constexpr platform::HAB kAnchor = 1;
 
 // Text field bytes: up to the first NUL within the field, the rest zero,
@@ -224,6 +227,10 @@ void cache_open(char* opened_name) noexcept {
   }
   const HINI ini = platform::PrfOpenProfile(kAnchor, kCacheFileName);
   if (ini != kNoProfile) return opened(ini, kCacheFileName);
+  // The records of a whole build are committed together at cache_close, as
+  // they are in a file profile: one synced commit, not one per face.
+  platform::profile_batch_begin(HINI_USERPROFILE);
+  g_user_profile_batch = true;
   opened(HINI_USERPROFILE, "");
 }
 
@@ -258,8 +265,12 @@ bool cache_prune() noexcept {
 }
 
 void cache_close() noexcept {
-  if (g_state.cache_profile != HINI_USERPROFILE)
+  if (g_user_profile_batch) {
+    g_user_profile_batch = false;
+    (void)platform::profile_batch_end(HINI_USERPROFILE);
+  } else if (g_state.cache_profile != HINI_USERPROFILE && g_state.cache_profile != kNoProfile) {
     (void)platform::PrfCloseProfile(g_state.cache_profile);
+  }
   g_state.cache_profile = HINI_USERPROFILE;
 }
 

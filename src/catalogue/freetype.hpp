@@ -43,12 +43,12 @@ inline constexpr const char* kRemovedModules[] = {
 [[nodiscard]] bool keeps_all_font_formats() noexcept;
 
 // Face `index` of the file at `path` (taken as it stands), or null when
-// FreeType cannot open it. The face belongs to `library`, which must
+// it is not a regular file or FreeType cannot open it. The face belongs to `library`, which must
 // outlive it.
 [[nodiscard]] FacePtr open_face(FT_Library library, const char* path, FT_Long index) noexcept;
 
 // The number of faces of the file at `path`, learnt by opening it with face
-// index -1; 0 when FreeType cannot open it.
+// index -1; 0 when it is not a regular file or FreeType cannot open it.
 [[nodiscard]] FT_Long count_faces(FT_Library library, const char* path) noexcept;
 
 }  // namespace vx::catalogue

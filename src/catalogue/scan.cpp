@@ -28,14 +28,23 @@ char boot_drive_letter() noexcept {
 
 enum class Stored { kValid, kAbsent, kUnusable };
 
-// Looks up the stored record of a face. It is valid while the identity word
-// and the modification time of its status block equal the file's present
-// ones; absent also when stale or of another length; unusable when the file
-// has no status.
-Stored stored_record(const char* key, const char* path, Record& record) noexcept {
+// True when the record names the face it is stored for. The entry takes its
+// path from the record, so a record under one key that names another file
+// (written by hand, or by someone else) must not make the catalogue open it.
+bool describes(const Record& record, const char* path, long index) noexcept {
+  FontEntry stored{};
+  record_decode(record, stored);
+  return std::strcmp(stored.file, path) == 0 && stored.index == static_cast<std::uint32_t>(index);
+}
+
+// Looks up the stored record of a face. It is valid while it names this face
+// and the identity word and the modification time of its status block equal
+// the file's present ones; absent also when stale, of another length or
+// naming another face; unusable when the file has no status.
+Stored stored_record(const char* key, const char* path, long index, Record& record) noexcept {
   platform::ULONG length = kRecordSize;
   if (!platform::PrfQueryProfileData(g_state.cache_profile, kCacheApp, key, record, &length) ||
-      length != kRecordSize)
+      length != kRecordSize || !describes(record, path, index))
     return Stored::kAbsent;
   std::uint8_t now[kStatusSize];
   if (!platform::file_status(path, now)) return Stored::kUnusable;
@@ -64,7 +73,7 @@ void scan_file(const char* path) noexcept {
     char key[kKeySize];
     const bool has_key = format_cache_key(path, i, key);
     Record record{};
-    const Stored stored = has_key ? stored_record(key, path, record) : Stored::kAbsent;
+    const Stored stored = has_key ? stored_record(key, path, i, record) : Stored::kAbsent;
     if (stored == Stored::kUnusable) continue;
     if (stored == Stored::kAbsent && !cache_store_face(i, record, path, has_key ? key : nullptr))
       continue;
@@ -103,6 +112,10 @@ bool scan_installed_fonts() noexcept {
   const char drive = boot_drive_letter();
   const KeyList keys = profile_list_keys(HINI_USERPROFILE, kInstalledFontsApp);
   if (!keys) return false;
+  // One lock per few hundred lookups, not per lookup; released before the
+  // build's records are committed.
+  const platform::ProfileReadScope font_list_reads(HINI_USERPROFILE);
+  const platform::ProfileReadScope record_reads(g_state.cache_profile);
   keys.for_each([&](const char* key) {
     // One byte more than a path holds, to tell a value that fits from one
     // that the query had to cut.

@@ -34,6 +34,10 @@ constexpr ULONG kErrorInvalidHandle = 0x1002;    // no profile open under that h
 constexpr ULONG kErrorNotFound = 0x1003;         // no such key
 constexpr ULONG kErrorStore = 0x1004;            // the file could not be opened, read or written
 constexpr ULONG kErrorNoMemory = 0x1005;         // an allocation failed
+constexpr ULONG kErrorReadOnly = 0x1006;         // the profile may be read, not written
+constexpr ULONG kErrorNotOurs = 0x1007;          // the file is not a vornelix profile
+constexpr ULONG kErrorDamaged = 0x1008;          // our profile, but it cannot be read whole
+constexpr ULONG kErrorNotOwned = 0x1009;         // the file or its journal is another user's
 
 // ---- Profiles ------------------------------------------------------------
 // A profile holds binary values under (application, key). Names are
@@ -43,10 +47,11 @@ constexpr ULONG kErrorNoMemory = 0x1005;         // an allocation failed
 // state and, like the rest of the library, are serialised by their callers.
 
 // Opens the profile file `name` (both '\' and '/' separate directories),
-// creating it when absent. kNoProfile when it cannot be opened or created, may
-// not be written, or is not one of our profiles (an empty file counts as a new
-// one); a foreign or damaged file is never modified. Close with
-// PrfCloseProfile.
+// creating it (mode 0600, exclusively, never through a symbolic link) when
+// absent. kNoProfile when it cannot be opened or created, may not be written,
+// is not one of our profiles (an empty file counts as a new one), is a
+// symbolic link, or it or a journal beside it belongs to another user; such a
+// file is never modified. Close with PrfCloseProfile.
 HINI PrfOpenProfile(HAB hab, const char* name) noexcept;
 // Commits pending writes and closes. FALSE for an unknown handle, for
 // HINI_USERPROFILE (never closed), and when the pending writes could not be
@@ -72,11 +77,63 @@ BOOL PrfQueryProfileData(HINI ini, const char* app, const char* key, void* buffe
 // Stores length bytes under (app, key), replacing an earlier value; data
 // null with length 0 deletes the key (an absent key too: TRUE). A
 // rewritten key keeps its place in the key list. Writes to the user profile
-// are committed on return; writes to a file profile are collected and
-// committed together, at the latest by PrfCloseProfile, and reads through the
-// same handle see them at once.
+// are committed on return unless a ProfileBatch of it is open; writes to a
+// file profile are collected and committed together, at the latest by
+// PrfCloseProfile. Reads through the same handle see pending writes at once.
+// FALSE with kErrorReadOnly for a profile that serves reads only.
 BOOL PrfWriteProfileData(HINI ini, const char* app, const char* key, const void* data,
                          ULONG length) noexcept;
+
+// Collects the writes made to `ini` while it lives and commits them in one
+// transaction (or a few large ones) when the outermost batch of that profile
+// ends: bulk changes of the user profile cost a few synced commits, not one
+// per entry. Writes through the handle return TRUE once collected; commit()
+// tells whether they reached the file. For a file profile, which batches all
+// its writes anyway, commit() commits them now.
+// Lets the reads made through `ini` while it lives share read transactions
+// (a few hundred reads each), which saves the locking of one transaction per
+// read. A write through the handle ends the shared transaction first.
+void profile_reads_begin(HINI ini) noexcept;
+void profile_reads_end(HINI ini) noexcept;
+class ProfileReadScope {
+ public:
+  explicit ProfileReadScope(HINI ini) noexcept : ini_(ini) { profile_reads_begin(ini); }
+  ~ProfileReadScope() { profile_reads_end(ini_); }
+  ProfileReadScope(const ProfileReadScope&) = delete;
+  ProfileReadScope& operator=(const ProfileReadScope&) = delete;
+
+ private:
+  HINI ini_;
+};
+
+void profile_batch_begin(HINI ini) noexcept;
+// False when the writes collected since the outermost begin could not be
+// committed (they are lost); true while an outer batch is still open.
+[[nodiscard]] bool profile_batch_end(HINI ini) noexcept;
+class ProfileBatch {
+ public:
+  explicit ProfileBatch(HINI ini) noexcept : ini_(ini) { profile_batch_begin(ini); }
+  ~ProfileBatch() { (void)commit(); }
+  ProfileBatch(const ProfileBatch&) = delete;
+  ProfileBatch& operator=(const ProfileBatch&) = delete;
+  // Ends the batch. False when the collected writes could not be committed:
+  // none of them is in the file then.
+  [[nodiscard]] bool commit() noexcept {
+    if (!done_) ok_ = profile_batch_end(ini_);
+    done_ = true;
+    return ok_;
+  }
+
+ private:
+  HINI ini_;
+  bool done_ = false;
+  bool ok_ = false;
+};
+
+// Whether the user profile can be used: NO_ERROR, kErrorReadOnly when it
+// serves reads only, or why it cannot be opened (kErrorNotOurs,
+// kErrorDamaged, kErrorStore for a missing directory or an unreadable file).
+ULONG user_profile_state() noexcept;
 
 // How many times a key list was read from a profile's database rather than
 // from the copy kept for a caller that asks again (for tests).
@@ -104,6 +161,11 @@ constexpr std::size_t kStatusMtimeOffset = 64;
 // Fills block for path, taken as it stands (the bytes FreeType opens); false when the file
 // cannot be examined.
 [[nodiscard]] bool file_status(const char* path, std::uint8_t (&block)[kStatusSize]) noexcept;
+
+// True when path (links followed) names a regular file. FreeType's open of a
+// FIFO waits for a writer and a device may never end, so nothing else is
+// handed to it.
+[[nodiscard]] bool regular_file(const char* path) noexcept;
 
 // The environment variable, or null when unset.
 const char* env_get(const char* name) noexcept;

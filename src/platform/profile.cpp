@@ -29,6 +29,12 @@ namespace {
 // reach this size, and at the latest when the profile is closed.
 constexpr std::size_t kBatchBytes = 4u << 20;
 
+// Inside a read scope, this many reads share one read transaction: each
+// transaction of its own costs file locking and a look for a hot journal,
+// while a transaction held longer would keep other processes' commits
+// waiting.
+constexpr int kReadsPerTransaction = 256;
+
 struct PendingWrite {
   std::string app;
   std::string key;
@@ -46,15 +52,15 @@ std::string pair_key(std::string_view app, std::string_view key) {
   return k;
 }
 
-// One open profile. A file profile (batched) keeps its writes in memory and
-// commits them together, so that building a cache of many records costs one
-// commit, and the write lock is held only for the moment of that commit:
-// other processes' writers wait milliseconds, not for this process's whole
-// build. Reads through the same handle see the pending writes.
+// One open profile. A batched write is kept in memory and committed with the
+// others, so that building a cache of many records costs one commit (each
+// one a full sync), and the write lock is held only for the moment of that
+// commit: other processes' writers wait milliseconds, not for this process's
+// whole build. Reads through the same handle see the pending writes.
 class Profile {
  public:
-  Profile(HINI handle, std::string path, std::unique_ptr<ProfileStore> store, bool batched)
-      : handle_(handle), path_(std::move(path)), store_(std::move(store)), batched_(batched) {}
+  Profile(HINI handle, std::string path, std::unique_ptr<ProfileStore> store)
+      : handle_(handle), path_(std::move(path)), store_(std::move(store)) {}
 
   HINI handle() const noexcept { return handle_; }
   const std::string& path() const noexcept { return path_; }
@@ -70,7 +76,14 @@ class Profile {
         return Lookup::kFound;
       }
     }
+    shared_read();
     return store_->read(app, key, value);
+  }
+
+  // Reads from now on share read transactions, until the matching end.
+  void begin_reads() noexcept { ++read_scopes_; }
+  void end_reads() noexcept {
+    if (read_scopes_ > 0 && --read_scopes_ == 0) end_read_transaction();
   }
 
   // The key list of app: each name followed by its NUL, without the closing
@@ -79,6 +92,7 @@ class Profile {
   // query. Null when the store cannot be read.
   const std::string* key_list(std::string_view app) {
     std::int64_t version = 0;
+    shared_read();
     if (!store_->data_version(version)) return nullptr;
     if (list_valid_ && list_generation_ == generation_ && list_version_ == version &&
         list_app_ == app) {
@@ -101,11 +115,12 @@ class Profile {
     return &list_;
   }
 
-  // value null: delete the key.
+  // value null: delete the key. Unbatched, the write is committed on return.
   [[nodiscard]] bool write(std::string_view app, std::string_view key,
-                           const std::string_view* value) {
+                           const std::string_view* value, bool batched) {
     ++generation_;
-    if (!batched_) {
+    if (!batched) {
+      end_read_transaction();
       return value != nullptr ? store_->put(app, key, *value) : store_->erase(app, key);
     }
     // Everything that can throw happens before the log changes.
@@ -123,6 +138,7 @@ class Profile {
   // Commits the pending writes in one transaction: all of them or none.
   [[nodiscard]] bool flush() {
     if (pending_.empty()) return true;
+    end_read_transaction();  // a write must not wait behind our own reads
     if (!store_->begin()) return false;
     for (const PendingWrite& w : pending_) {
       const bool ok = w.erase ? store_->erase(w.app, w.key) : store_->put(w.app, w.key, w.value);
@@ -143,6 +159,7 @@ class Profile {
   }
 
   std::size_t max_row() const noexcept { return store_->max_row(); }
+  bool read_only() const noexcept { return store_->read_only(); }
 
   static inline constinit std::uint64_t g_key_list_queries = 0;
 
@@ -170,10 +187,25 @@ class Profile {
     }
   }
 
+  // Opens or renews the shared read transaction of a read scope.
+  void shared_read() noexcept {
+    if (read_scopes_ == 0) return;
+    if (in_read_ && reads_ < kReadsPerTransaction) {
+      ++reads_;
+      return;
+    }
+    end_read_transaction();
+    in_read_ = store_->begin_read();
+    reads_ = 1;
+  }
+  void end_read_transaction() noexcept {
+    if (in_read_) store_->end_read();
+    in_read_ = false;
+  }
+
   HINI handle_;
   std::string path_;
   std::unique_ptr<ProfileStore> store_;
-  bool batched_;
   std::vector<PendingWrite> pending_;
   std::unordered_map<std::string, std::size_t> latest_;  // pair_key -> last pending write
   std::size_t pending_bytes_ = 0;
@@ -183,13 +215,18 @@ class Profile {
   std::string list_;
   std::int64_t list_version_ = 0;
   std::uint64_t list_generation_ = 0;
+  int read_scopes_ = 0;
+  bool in_read_ = false;
+  int reads_ = 0;
 };
 
 // The profiles of this process. Calls are serialised by the library's
 // callers, as for the rest of the library's state.
 struct ProfileTable {
-  Profile* first;  // profiles opened by PrfOpenProfile
-  Profile* user;   // the user profile, once it could be opened
+  Profile* first;    // profiles opened by PrfOpenProfile
+  Profile* user;     // the user profile, once it could be opened
+  ULONG user_error;  // why the user profile could not be opened, or NO_ERROR
+  int user_batches;  // open ProfileBatch scopes of the user profile
   HINI last_handle;
   pid_t owner;  // the process that opened them
 };
@@ -266,20 +303,44 @@ void make_parent_directories(const std::string& file) {
   }
 }
 
+ULONG error_of(OpenFailure why) noexcept {
+  switch (why) {
+    case OpenFailure::kNone: return NO_ERROR;
+    case OpenFailure::kNotOurs: return kErrorNotOurs;
+    case OpenFailure::kDamaged: return kErrorDamaged;
+    case OpenFailure::kReadOnly: return kErrorReadOnly;
+    case OpenFailure::kNotOwned: return kErrorNotOwned;
+    case OpenFailure::kNoMemory: return kErrorNoMemory;
+    case OpenFailure::kUnusable: break;
+  }
+  return kErrorStore;
+}
+
 // The user profile for the name that the environment gives now; a changed
-// name opens the newly named file. Null when it cannot be opened.
+// name opens the newly named file. Null when it cannot be opened, with the
+// reason in g_profiles.user_error. It may belong to another user (an
+// administrator's list that users read) and may be read-only.
 Profile* user_profile() {
   bool is_default = false;
   std::string path = user_profile_name(is_default);
   if (g_profiles.user != nullptr && g_profiles.user->path() == path) return g_profiles.user;
-  // Its writes are committed on return, so nothing is lost by closing it.
+  // Unbatched writes are committed on return; those of an open batch are
+  // committed before the profile is left.
+  if (g_profiles.user != nullptr) (void)g_profiles.user->flush();
   delete g_profiles.user;
   g_profiles.user = nullptr;
+  g_profiles.user_error = kErrorStore;
   if (path.empty()) return nullptr;
   if (is_default) make_parent_directories(path);
-  std::unique_ptr<ProfileStore> store = ProfileStore::open(path, /*allow_read_only=*/true);
-  if (store == nullptr) return nullptr;
-  g_profiles.user = new Profile(HINI_USERPROFILE, std::move(path), std::move(store), false);
+  OpenFailure why = OpenFailure::kNone;
+  std::unique_ptr<ProfileStore> store =
+      ProfileStore::open(path, OpenRules{.allow_read_only = true}, &why);
+  if (store == nullptr) {
+    g_profiles.user_error = error_of(why);
+    return nullptr;
+  }
+  g_profiles.user = new Profile(HINI_USERPROFILE, std::move(path), std::move(store));
+  g_profiles.user_error = NO_ERROR;
   return g_profiles.user;
 }
 
@@ -369,10 +430,15 @@ HINI PrfOpenProfile(HAB, const char* name) noexcept {
     leave_inherited_profiles();
     if (!valid_name(name)) return fail(kErrorInvalidArgument, kNoProfile);
     std::string path = profile_file_name(name);
-    std::unique_ptr<ProfileStore> store = ProfileStore::open(path, /*allow_read_only=*/false);
-    if (store == nullptr) return fail(kErrorStore, kNoProfile);
+    // Profile files opened by name live where other users may write (the
+    // cache in TEMP or the working directory): only our own are used, and a
+    // new one is readable by us alone.
+    OpenFailure why = OpenFailure::kNone;
+    std::unique_ptr<ProfileStore> store = ProfileStore::open(
+        path, OpenRules{.allow_read_only = false, .own_only = true, .create_mode = 0600}, &why);
+    if (store == nullptr) return fail(error_of(why), kNoProfile);
     const HINI handle = next_handle();
-    auto profile = std::make_unique<Profile>(handle, std::move(path), std::move(store), true);
+    auto profile = std::make_unique<Profile>(handle, std::move(path), std::move(store));
     profile->next = g_profiles.first;
     g_profiles.first = profile.release();
     return succeed(handle);
@@ -456,17 +522,66 @@ BOOL PrfWriteProfileData(HINI ini, const char* app, const char* key, const void*
     }
     const Target t = resolve(ini);
     if (!t.valid) return fail(kErrorInvalidHandle, BOOL{0});
-    if (t.unavailable) return fail(kErrorStore, BOOL{0});
+    if (t.unavailable) return fail(g_profiles.user_error, BOOL{0});
+    if (t.profile->read_only()) return fail(kErrorReadOnly, BOOL{0});
     const std::string_view app_name(app);
     const std::string_view key_name(key);
     if (app_name.size() + key_name.size() + length > t.profile->max_row()) {
       return fail(kErrorInvalidArgument, BOOL{0});
     }
     const std::string_view value(static_cast<const char*>(data), data != nullptr ? length : 0);
-    if (!t.profile->write(app_name, key_name, data != nullptr ? &value : nullptr)) {
+    const bool batched = ini != HINI_USERPROFILE || g_profiles.user_batches > 0;
+    if (!t.profile->write(app_name, key_name, data != nullptr ? &value : nullptr, batched)) {
       return fail(kErrorStore, BOOL{0});
     }
     return succeed(BOOL{1});
+  });
+}
+
+void profile_reads_begin(HINI ini) noexcept {
+  (void)profile_call(false, [&] {
+    const Target t = resolve(ini);
+    if (t.profile != nullptr) t.profile->begin_reads();
+    return true;
+  });
+}
+
+void profile_reads_end(HINI ini) noexcept {
+  (void)profile_call(false, [&] {
+    leave_inherited_profiles();
+    Profile* p = ini == HINI_USERPROFILE ? g_profiles.user : find(ini);
+    if (p != nullptr) p->end_reads();
+    return true;
+  });
+}
+
+void profile_batch_begin(HINI ini) noexcept {
+  leave_inherited_profiles();
+  if (ini == HINI_USERPROFILE) ++g_profiles.user_batches;
+}
+
+bool profile_batch_end(HINI ini) noexcept {
+  return profile_call(false, [&] {
+    leave_inherited_profiles();
+    Profile* p = nullptr;
+    if (ini == HINI_USERPROFILE) {
+      if (g_profiles.user_batches > 0) --g_profiles.user_batches;
+      if (g_profiles.user_batches > 0) return true;  // the outer scope commits
+      p = g_profiles.user;
+    } else {
+      p = find(ini);
+    }
+    if (p == nullptr || p->flush()) return true;
+    set_last_error(kErrorStore);
+    return false;
+  });
+}
+
+ULONG user_profile_state() noexcept {
+  return profile_call(kErrorNoMemory, [] {
+    const Target t = resolve(HINI_USERPROFILE);
+    if (t.unavailable) return g_profiles.user_error;
+    return t.profile->read_only() ? kErrorReadOnly : NO_ERROR;
   });
 }
 

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -48,21 +49,62 @@ struct FdClose {
   }
 };
 
-enum class FileKind { kMissing, kEmpty, kOurs, kForeign, kUnusable };
+enum class FileKind { kMissing, kEmpty, kOurs, kForeign, kUnusable, kNotOwned };
+
+// What the checks saw of a file, to make sure SQLite opens the same one.
+struct Inspection {
+  FileKind kind = FileKind::kUnusable;
+  dev_t device = 0;
+  ino_t inode = 0;
+  uid_t owner = 0;
+  bool wal = false;  // the header says write-ahead-log mode
+};
 
 std::uint32_t load_be32(const unsigned char* p) noexcept {
   return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
          static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
 }
 
+// The files SQLite reads beside a database: a hot journal is played back
+// into it, a WAL is read with it. Each that exists must be a regular file of
+// the database's owner, or another user could choose our profile's content.
+bool side_files_belong(const std::string& path, uid_t owner) {
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    const std::string side = path + suffix;
+    struct stat st {};
+    if (::lstat(side.c_str(), &st) != 0) {
+      if (errno == ENOENT) continue;
+      return false;
+    }
+    if (!S_ISREG(st.st_mode) || st.st_uid != owner) return false;
+  }
+  return true;
+}
+
 // Classifies the file at path by its first 100 bytes, the SQLite header.
-FileKind inspect(const char* path) noexcept {
+Inspection inspect(const std::string& path, const OpenRules& rules) {
+  Inspection seen;
   // O_NONBLOCK: a FIFO in the profile's place must not hang the open.
-  FdClose f{::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
-  if (f.fd < 0) return errno == ENOENT ? FileKind::kMissing : FileKind::kUnusable;
+  const int flags =
+      O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (rules.own_only ? O_NOFOLLOW : 0);
+  FdClose f{::open(path.c_str(), flags)};
+  if (f.fd < 0) {
+    seen.kind = errno == ENOENT ? FileKind::kMissing : FileKind::kUnusable;
+    return seen;
+  }
   struct stat st {};
-  if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return FileKind::kUnusable;
-  if (st.st_size == 0) return FileKind::kEmpty;
+  if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return seen;
+  seen.device = st.st_dev;
+  seen.inode = st.st_ino;
+  seen.owner = st.st_uid;
+  if ((rules.own_only && st.st_uid != ::geteuid()) || !side_files_belong(path, st.st_uid)) {
+    seen.kind = FileKind::kNotOwned;
+    return seen;
+  }
+  if (st.st_size == 0) {
+    seen.kind = FileKind::kEmpty;
+    return seen;
+  }
   unsigned char header[100];
   std::size_t got = 0;
   while (got < sizeof header) {
@@ -71,26 +113,68 @@ FileKind inspect(const char* path) noexcept {
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
-  if (got < sizeof header) return FileKind::kForeign;
+  seen.kind = FileKind::kForeign;
+  if (got < sizeof header) return seen;
   static constexpr char kMagic[] = "SQLite format 3";  // with its NUL: 16 bytes
-  if (std::memcmp(header, kMagic, sizeof kMagic) != 0) return FileKind::kForeign;
-  return load_be32(header + 68) == kProfileApplicationId ? FileKind::kOurs : FileKind::kForeign;
+  if (std::memcmp(header, kMagic, sizeof kMagic) != 0) return seen;
+  if (load_be32(header + 68) != kProfileApplicationId) return seen;
+  seen.kind = FileKind::kOurs;
+  seen.wal = header[18] == 2 || header[19] == 2;
+  return seen;
 }
 
-// Creates an empty file, never replacing one: an existing file (made by
-// another process just now) is inspected as it is.
-FileKind inspect_or_create(const char* path) noexcept {
+// Creates an empty file, never replacing one and never through a symbolic
+// link: an existing file (made by another process just now) is inspected as
+// it is, and a link planted in the file's place is refused.
+Inspection inspect_or_create(const std::string& path, const OpenRules& rules) {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const FileKind kind = inspect(path);
-    if (kind != FileKind::kMissing) return kind;
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    const Inspection seen = inspect(path, rules);
+    if (seen.kind != FileKind::kMissing) return seen;
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+               static_cast<mode_t>(rules.create_mode));
     if (fd >= 0) {
       ::close(fd);
-      return FileKind::kEmpty;
+      continue;  // inspected like any other file: the same checks, the same identity
     }
-    if (errno != EEXIST) return FileKind::kUnusable;
+    if (errno != EEXIST) return Inspection{};
   }
-  return FileKind::kUnusable;
+  return Inspection{};
+}
+
+// Whether this process may change the file: the file itself, and its
+// directory, where the rollback journal of each write is made.
+bool may_write(const std::string& path) {
+  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return false;
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? "."
+                          : slash == 0               ? "/"
+                                                     : path.substr(0, slash);
+  return ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// The same file that the checks saw is still at path.
+bool still_the_same(const std::string& path, const OpenRules& rules, const Inspection& seen) {
+  struct stat st {};
+  const int rc = rules.own_only ? ::lstat(path.c_str(), &st) : ::stat(path.c_str(), &st);
+  return rc == 0 && S_ISREG(st.st_mode) && st.st_dev == seen.device && st.st_ino == seen.inode;
+}
+
+// A file: URI for path that opens it read-only without locks or shared
+// memory. Only for a WAL-mode profile in a place we cannot write, which
+// SQLite cannot otherwise read: it must not create the -shm file there.
+std::string immutable_uri(const std::string& path) {
+  std::string uri = "file:";
+  for (const char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+      uri += hex;
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
 }
 
 bool exec(sqlite3* db, const char* sql) noexcept {
@@ -157,20 +241,15 @@ bool integrity_check_passes(sqlite3* db) noexcept {
   return ran && passed;
 }
 
-// WAL lets readers of other processes go on while one process commits, and
-// keeps a killed writer's partial transaction out of the database. It is a
-// property of the file; where the file system cannot carry it the rollback
-// journal stays, with SQLite's full syncing.
-void use_wal(sqlite3* db) noexcept {
-  bool wal = false;
-  (void)query_row(db, "PRAGMA journal_mode = WAL", [&](sqlite3_stmt* s) {
-    const auto* mode = sqlite3_column_text(s, 0);
-    wal = mode != nullptr && std::strcmp(reinterpret_cast<const char*>(mode), "wal") == 0;
-  });
-  // In WAL mode NORMAL syncs at checkpoints only: a commit survives the death
-  // of the process at once, and a power loss can cost the latest commits but
-  // never the database.
-  if (wal) exec(db, "PRAGMA synchronous = NORMAL");
+// The rollback journal, with full syncing: between writes a profile is one
+// file that holds every commit (a copy of it alone is complete), a commit is
+// on disk when it returns, and readers need no shared memory, so profiles
+// work in read-only directories and on network file systems. A profile that
+// an earlier version left in WAL mode is switched back here; while another
+// process still has it open in that mode the switch waits for a later open.
+void use_rollback_journal(sqlite3* db) noexcept {
+  (void)query_row(db, "PRAGMA journal_mode = DELETE", [](sqlite3_stmt*) {});
+  exec(db, "PRAGMA synchronous = FULL");
 }
 
 // Binds a name or value with its exact length, so any bytes round-trip and
@@ -211,17 +290,9 @@ bool prepare_one(sqlite3* db, const char* sql, StmtPtr& out) noexcept {
   return rc == SQLITE_OK && raw != nullptr;
 }
 
-}  // namespace
-
-std::unique_ptr<ProfileStore> ProfileStore::open(const std::string& path, bool allow_read_only) {
-  const FileKind kind = inspect_or_create(path.c_str());
-  if (kind != FileKind::kEmpty && kind != FileKind::kOurs) return nullptr;
-
-  // SQLite reads a name that starts with "file:" as a URI; "./" keeps it a
-  // plain relative file name.
-  const std::string name = path.rfind("file:", 0) == 0 ? "./" + path : path;
+DbPtr open_connection(const std::string& name, int flags) {
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
   DbPtr db(raw);  // owns the handle even when the open failed
   if (rc != SQLITE_OK) return nullptr;
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
@@ -231,20 +302,67 @@ std::unique_ptr<ProfileStore> ProfileStore::open(const std::string& path, bool a
   // made to corrupt the file through its own schema.
   sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  return db;
+}
 
-  // A write-protected file opens read-only.
-  const bool read_only = sqlite3_db_readonly(raw, "main") == 1;
-  if (read_only && !allow_read_only) return nullptr;
+// Reads the shape in one transaction, so that it is that of a single moment
+// while other processes write, and runs the integrity check.
+bool read_checked_shape(sqlite3* db, Shape& shape) noexcept {
+  if (!exec(db, "BEGIN")) return false;
+  const bool readable = read_shape(db, shape) && integrity_check_passes(db);
+  exec(db, readable ? "COMMIT" : "ROLLBACK");
+  return readable;
+}
+
+OpenFailure failure_of(FileKind kind) noexcept {
+  switch (kind) {
+    case FileKind::kForeign: return OpenFailure::kNotOurs;
+    case FileKind::kNotOwned: return OpenFailure::kNotOwned;
+    default: return OpenFailure::kUnusable;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<ProfileStore> ProfileStore::open(const std::string& path, const OpenRules& rules,
+                                                 OpenFailure* why) {
+  OpenFailure ignored = OpenFailure::kNone;
+  OpenFailure& failure = why != nullptr ? *why : ignored;
+  failure = OpenFailure::kNone;
+  const Inspection seen = inspect_or_create(path, rules);
+  if (seen.kind != FileKind::kEmpty && seen.kind != FileKind::kOurs) {
+    failure = failure_of(seen.kind);
+    return nullptr;
+  }
+  const bool read_only = !may_write(path);
+  if (read_only && !rules.allow_read_only) {
+    failure = OpenFailure::kReadOnly;
+    return nullptr;
+  }
+
+  // SQLite reads a name that starts with "file:" as a URI; "./" keeps it a
+  // plain relative file name.
+  const std::string name = path.rfind("file:", 0) == 0 ? "./" + path : path;
+  const int flags = (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                    (rules.own_only ? SQLITE_OPEN_NOFOLLOW : 0);
+  DbPtr db = open_connection(name, flags);
+  failure = OpenFailure::kUnusable;
+  if (db == nullptr || !still_the_same(path, rules, seen)) return nullptr;
 
   // Only an empty file or one with our header gets here, and nothing has
-  // been written yet (beyond SQLite's own recovery of our file). The shape is
-  // read in one transaction, so that it is that of a single moment while
-  // other processes write.
+  // been written yet (beyond SQLite's own recovery of our file).
   Shape shape;
-  if (!exec(raw, "BEGIN")) return nullptr;
-  const bool readable = read_shape(raw, shape) && integrity_check_passes(raw);
-  exec(raw, readable ? "COMMIT" : "ROLLBACK");
-  if (!readable) return nullptr;
+  bool readable = read_checked_shape(db.get(), shape);
+  if (!readable && read_only && seen.wal) {
+    db = open_connection(immutable_uri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI |
+                                                  (rules.own_only ? SQLITE_OPEN_NOFOLLOW : 0));
+    readable = db != nullptr && read_checked_shape(db.get(), shape);
+  }
+  if (!readable) {
+    failure = OpenFailure::kDamaged;
+    return nullptr;
+  }
+  sqlite3* const raw = db.get();
   bool needs_init = false;
   if (ours(shape)) {
     needs_init = !shape.has_table;
@@ -253,22 +371,28 @@ std::unique_ptr<ProfileStore> ProfileStore::open(const std::string& path, bool a
     // commit: SQLite has just rolled that commit back to the empty file.
     needs_init = true;
   } else {
+    failure = OpenFailure::kNotOurs;
     return nullptr;
   }
   // Nothing is written to a file that is then refused: the statements are
-  // prepared inside the initialising transaction and before the switch to
-  // WAL, which rewrites the header, so a table of another shape leaves the
-  // file as it was.
+  // prepared inside the initialising transaction and before the journal
+  // mode is set, which may rewrite the header, so a table of another shape
+  // leaves the file as it was.
   std::unique_ptr<ProfileStore> store(new ProfileStore(std::move(db)));
-  if (needs_init) {
-    if (read_only || !store->initialise()) return nullptr;
-  } else if (!store->prepare()) {
+  store->read_only_ = read_only;
+  if (needs_init && read_only) {
+    failure = OpenFailure::kReadOnly;
     return nullptr;
   }
-  if (!read_only) use_wal(raw);
+  if (needs_init ? !store->initialise() : !store->prepare()) {
+    failure = needs_init ? OpenFailure::kUnusable : OpenFailure::kNotOurs;
+    return nullptr;
+  }
+  if (!read_only) use_rollback_journal(raw);
   const int limit = sqlite3_limit(raw, SQLITE_LIMIT_LENGTH, -1);
   // Room for the record header and the two names' own overhead.
   store->max_row_ = limit > 1024 ? static_cast<std::size_t>(limit) - 1024 : 0;
+  failure = OpenFailure::kNone;
   return store;
 }
 
@@ -345,6 +469,14 @@ bool ProfileStore::erase(std::string_view app, std::string_view key) {
   sqlite3_stmt* s = delete_.get();
   const Reset reset(s);
   return bind_text(s, 1, app) && bind_text(s, 2, key) && sqlite3_step(s) == SQLITE_DONE;
+}
+
+bool ProfileStore::begin_read() noexcept {
+  return sqlite3_get_autocommit(db_.get()) != 0 && exec(db_.get(), "BEGIN");
+}
+
+void ProfileStore::end_read() noexcept {
+  if (sqlite3_get_autocommit(db_.get()) == 0) exec(db_.get(), "COMMIT");
 }
 
 bool ProfileStore::begin() noexcept { return exec(db_.get(), "BEGIN IMMEDIATE"); }

@@ -28,14 +28,33 @@ using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalize>;
 
 enum class Lookup { kFound, kAbsent, kFailed };
 
+// How a profile file may be opened.
+struct OpenRules {
+  // A file that may not be written (or lies in a directory that may not be
+  // written) serves reads only; otherwise such a file is refused.
+  bool allow_read_only = false;
+  // The file, and any journal beside it, must belong to this process's
+  // effective user, and the name must not be a symbolic link: for files in
+  // places other users may write (TEMP, the working directory).
+  bool own_only = false;
+  // Permission bits of a file that open creates (before the umask).
+  unsigned create_mode = 0666;
+};
+
+// Why open refused a file.
+enum class OpenFailure { kNone, kUnusable, kNotOurs, kDamaged, kReadOnly, kNotOwned, kNoMemory };
+
 class ProfileStore {
  public:
-  // Opens the profile file at path (a POSIX name), creating it when it does
-  // not exist. Null when the file cannot be opened or created, is not one of
-  // our profiles, or is damaged; such a file is left as it was. A file that we
-  // may not write is refused unless allow_read_only, in which case it serves
-  // reads only. Throws only std::bad_alloc.
-  static std::unique_ptr<ProfileStore> open(const std::string& path, bool allow_read_only);
+  // Opens the profile file at path (a POSIX name), creating it exclusively
+  // (never through a symbolic link) when it does not exist and its directory
+  // may be written. Null, with the reason in *why, when the file cannot be
+  // opened or created, is not one of our profiles, is damaged, or breaks the
+  // rules; such a file is left as it was. A writable profile is left in
+  // rollback-journal mode with full syncing, so at rest it is one file that
+  // holds every commit. Throws only std::bad_alloc.
+  static std::unique_ptr<ProfileStore> open(const std::string& path, const OpenRules& rules,
+                                            OpenFailure* why = nullptr);
 
   // The value under (app, key) into value.
   [[nodiscard]] Lookup read(std::string_view app, std::string_view key, std::string& value);
@@ -46,6 +65,11 @@ class ProfileStore {
   [[nodiscard]] bool put(std::string_view app, std::string_view key, std::string_view value);
   [[nodiscard]] bool erase(std::string_view app, std::string_view key);
 
+  // A read transaction around several reads: one snapshot, one lock. False
+  // when it cannot be started; reads then run on their own.
+  [[nodiscard]] bool begin_read() noexcept;
+  void end_read() noexcept;
+
   // A write transaction around several puts and erases.
   [[nodiscard]] bool begin() noexcept;
   [[nodiscard]] bool commit() noexcept;
@@ -55,6 +79,8 @@ class ProfileStore {
   [[nodiscard]] bool data_version(std::int64_t& version) noexcept;
   // The largest row that the database accepts, in bytes.
   std::size_t max_row() const noexcept { return max_row_; }
+  // Opened for reading only: every write fails.
+  bool read_only() const noexcept { return read_only_; }
 
   ProfileStore(const ProfileStore&) = delete;
   ProfileStore& operator=(const ProfileStore&) = delete;
@@ -71,6 +97,7 @@ class ProfileStore {
   StmtPtr delete_;
   StmtPtr data_version_;
   std::size_t max_row_ = 0;
+  bool read_only_ = false;
 };
 
 }  // namespace vx::platform

@@ -81,6 +81,11 @@ bool file_status(const char* path, std::uint8_t (&block)[kStatusSize]) noexcept 
   return true;
 }
 
+bool regular_file(const char* path) noexcept {
+  struct stat st {};
+  return path != nullptr && ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 ULONG DosQuerySysInfo(ULONG first, ULONG last, void* buffer, ULONG size) noexcept {
   if (first != QSV_BOOT_DRIVE || last != QSV_BOOT_DRIVE) return ERROR_INVALID_PARAMETER;
   if (buffer == nullptr || size < sizeof(ULONG)) return ERROR_BUFFER_OVERFLOW;
