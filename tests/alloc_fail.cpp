@@ -244,4 +244,60 @@ TEST(AllocFail, CatalogueBuildAndLazyStart) {
   });
 }
 
+// Rebuilding while patterns of earlier builds live, with a failure anywhere
+// in two inits and a match between them: every run leaves the patterns of
+// earlier builds readable and each retired build held; once the patterns
+// are gone, fini leaves no build behind (and ASan no leak).
+TEST(AllocFail, RepeatedInitWithLivePatterns) {
+  vx::test::TestEnv env;
+  const std::string fonts[] = {"family-helvetica-regular.ttf", "collection-3.ttc"};
+  for (const std::string& f : fonts) {
+    const std::string path = std::string(VX_FIXTURES) + "/" + f;
+    ASSERT_TRUE(vx::platform::PrfWriteProfileData(
+        vx::platform::HINI_USERPROFILE, "PM_Fonts", f.c_str(), path.c_str(),
+        static_cast<vx::platform::ULONG>(path.size() + 1)));
+  }
+  const auto file_of = [](const FcPattern* p) {
+    FcChar8* file = nullptr;
+    return FcPatternGetString(p, FC_FILE, 0, &file) == FcResultMatch ? vx::test::text(file) : "";
+  };
+  PatternPtr request(FcPatternCreate());
+  ASSERT_TRUE(FcPatternAddString(request.get(), FC_FAMILY, u8("Collection Two")));
+  FcDefaultSubstitute(request.get());
+  const std::string ttc = std::string(VX_FIXTURES) + "/collection-3.ttc";
+
+  ASSERT_EQ(FcInit(), FcTrue);
+  vx::test::FontSetPtr first(FcConfigGetFonts(nullptr, FcSetSystem));
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(first->nfont, 4);
+  std::vector<PatternPtr> kept;  // one match of each run that made one
+  kept.reserve(10000);
+  for_each_failure([&] {
+    (void)FcInit();
+    PatternPtr found(FcFontMatch(nullptr, request.get(), nullptr));
+    (void)FcInit();
+    g_countdown = -1;
+    if (found != nullptr) {
+      EXPECT_EQ(file_of(found.get()), ttc);
+      kept.push_back(std::move(found));
+    }
+    EXPECT_NE(std::string(file_of(first->fonts[0])).find("helvetica"), std::string::npos);
+    EXPECT_EQ(file_of(first->fonts[3]), ttc);
+    for (const auto* b = vx::catalogue::g_state.retired; b != nullptr; b = b->next)
+      EXPECT_GT(b->holders, 0u);
+  });
+  ASSERT_FALSE(kept.empty());
+  // Oldest first, so that builds leave the retired list from its far end.
+  for (PatternPtr& p : kept) {
+    EXPECT_EQ(file_of(p.get()), ttc);
+    p.reset();
+  }
+  EXPECT_EQ(file_of(first->fonts[3]), ttc);
+  first.reset();
+  EXPECT_EQ(vx::catalogue::g_state.retired, nullptr);
+  FcFini();
+  EXPECT_EQ(vx::catalogue::g_state.build, nullptr);
+  EXPECT_EQ(vx::catalogue::g_state.retired, nullptr);
+}
+
 }  // namespace

@@ -3,14 +3,70 @@
 
 #include "catalogue/cache_profile.hpp"
 #include "catalogue/state.hpp"
+#include "pattern/pattern.hpp"
 #include "platform/platform.hpp"
 #include "support/catalogue_env.hpp"
+#include "support/pattern_ptr.hpp"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <cstdlib>
+#include <new>
+
+#include <malloc.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VX_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VX_TEST_ASAN 1
+#endif
+#endif
+
+#ifdef VX_TEST_ASAN
+// From the sanitizer runtime's allocator interface (GCC installs no header).
+// It counts every live block exactly, whoever allocated it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+// Without the sanitizer, the C library's own statistics drift with its
+// per-thread caches, so this executable counts what goes through the global
+// operator new (the library's allocation seam) instead. The sanitizer build
+// keeps its own operator new, and with it the checks of mismatched frees.
+namespace {
+std::size_t g_new_bytes = 0;
+void* counted_new(std::size_t n) noexcept {
+  void* p = std::malloc(n == 0 ? 1 : n);
+  if (p != nullptr) g_new_bytes += malloc_usable_size(p);
+  return p;
+}
+void counted_delete(void* p) noexcept {
+  if (p == nullptr) return;
+  g_new_bytes -= malloc_usable_size(p);
+  std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t n) {
+  if (void* p = counted_new(n)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+  if (void* p = counted_new(n)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted_new(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted_new(n); }
+void operator delete(void* p) noexcept { counted_delete(p); }
+void operator delete[](void* p) noexcept { counted_delete(p); }
+void operator delete(void* p, std::size_t) noexcept { counted_delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { counted_delete(p); }
+#endif
 
 namespace {
 
@@ -19,6 +75,45 @@ using vx::catalogue::kCacheApp;
 using vx::platform::HINI;
 using vx::test::CatalogueFace;
 using vx::test::CatalogueTest;
+using vx::test::FontSetPtr;
+using vx::test::PatternPtr;
+
+// Bytes of heap in use: every block under the sanitizer, the blocks of the
+// allocation seam otherwise.
+std::size_t heap_in_use() {
+#ifdef VX_TEST_ASAN
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return g_new_bytes;
+#endif
+}
+
+std::size_t distance(std::size_t a, std::size_t b) { return a > b ? a - b : b - a; }
+
+// What the heap may differ by between two states that hold the same
+// catalogues: allocator rounding, never a catalogue (of four faces here).
+constexpr std::size_t kHeapSlack = 256;
+
+// The builds that patterns keep after they stopped being current, newest
+// first.
+std::vector<const vx::catalogue::Build*> retired_builds() {
+  std::vector<const vx::catalogue::Build*> out;
+  for (const auto* b = g_state.retired; b != nullptr; b = b->next) out.push_back(b);
+  return out;
+}
+
+// File and index of each pattern of a set, as read through its entry.
+std::vector<std::pair<std::string, int>> faces_of(const FcFontSet& set) {
+  std::vector<std::pair<std::string, int>> out;
+  for (int i = 0; i < set.nfont; ++i) {
+    FcChar8* file = nullptr;
+    int index = -1;
+    EXPECT_EQ(FcPatternGetString(set.fonts[i], FC_FILE, 0, &file), FcResultMatch);
+    EXPECT_EQ(FcPatternGetInteger(set.fonts[i], FC_INDEX, 0, &index), FcResultMatch);
+    out.emplace_back(file != nullptr ? vx::test::text(file) : "", index);
+  }
+  return out;
+}
 
 std::time_t g_now = 0;
 std::time_t test_clock() noexcept { return g_now; }
@@ -43,22 +138,149 @@ class Lifecycle : public CatalogueTest {
 };
 
 // A second init builds a new list of each face once; the entries of the
-// first stay readable (patterns may hold them) until fini frees them all.
-TEST_F(Lifecycle, InitTwiceKeepsTheEarlierListUntilFini) {
+// first stay readable while a pattern refers to them, and go with the last
+// such pattern.
+TEST_F(Lifecycle, InitTwiceKeepsTheEarlierListWhileAPatternHoldsIt) {
   ASSERT_EQ(FcInit(), FcTrue);
   const vx::catalogue::FontEntry* first = g_state.first_entry;
   void* const marker = g_state.init_marker;
   const FT_Library library = g_state.ft_library;
   ASSERT_NE(marker, nullptr);
+  FontSetPtr held(FcConfigGetFonts(nullptr, FcSetSystem));
+  ASSERT_NE(held, nullptr);
   ASSERT_EQ(FcInit(), FcTrue);
   EXPECT_EQ(vx::test::catalogue_faces(), all());
   EXPECT_NE(g_state.first_entry, first);
   EXPECT_NE(g_state.init_marker, marker);
   EXPECT_NE(g_state.ft_library, library);
-  EXPECT_STREQ(first->family, "Helvetica");  // still allocated
+  ASSERT_EQ(retired_builds().size(), 1u);
+  EXPECT_EQ(g_state.retired->first_entry, first);
+  EXPECT_EQ(g_state.retired->init_marker, marker);
+  EXPECT_EQ(g_state.retired->ft_library, library);
+  EXPECT_EQ(g_state.retired->holders, 4u);
+  EXPECT_EQ(held->fonts[0]->entry, first);
+  EXPECT_STREQ(first->family, "Helvetica");
   EXPECT_EQ(first->next->index, 0u);
-  FcFini();
+  held.reset();
   EXPECT_EQ(g_state.retired, nullptr);
+  EXPECT_EQ(g_state.build->holders, 0u);
+}
+
+// Without patterns every earlier build goes at once: a hundred inits hold
+// the heap of one.
+TEST_F(Lifecycle, RepeatedInitHoldsOneCatalogue) {
+  ASSERT_EQ(FcInit(), FcTrue);
+  const std::size_t one = heap_in_use();
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(FcInit(), FcTrue);
+  EXPECT_LE(distance(heap_in_use(), one), kHeapSlack);
+  EXPECT_EQ(g_state.retired, nullptr);
+  FcFini();
+  // One catalogue is far more than the slack, so the bound above means
+  // something.
+  EXPECT_GT(one - heap_in_use(), 4 * kHeapSlack);
+}
+
+// Every kind of result pattern holds the build its entry came from, for as
+// long as it lives, through any number of later inits; the last one gone
+// releases that build.
+TEST_F(Lifecycle, ResultsHoldTheirBuildUntilDestroyed) {
+  const auto request = [](const char* family) {
+    PatternPtr p(FcPatternCreate());
+    EXPECT_EQ(FcPatternAddString(p.get(), FC_FAMILY, vx::test::u8(family)), FcTrue);
+    FcDefaultSubstitute(p.get());
+    return p;
+  };
+  const auto match = [&] {
+    FcResult r;
+    return FcFontMatch(nullptr, request("Collection Two").get(), &r);
+  };
+  const auto one = [](FcPattern* p) {
+    FontSetPtr set(FcFontSetCreate());
+    EXPECT_EQ(FcFontSetAdd(set.get(), p), FcTrue);
+    return set;
+  };
+  const struct {
+    const char* what;
+    std::function<FontSetPtr()> make;
+    std::vector<std::pair<std::string, int>> faces;  // file, index
+  } cases[] = {
+      {"match", [&] { return one(match()); }, {{ttc_, 1}}},
+      {"list",
+       [&] { return FontSetPtr(FcFontList(nullptr, request("Collection").get(), nullptr)); },
+       {{ttc_, 0}, {ttc_, 1}, {ttc_, 2}}},
+      {"sort",
+       [&] {
+         FcResult r;
+         return FontSetPtr(FcFontSort(nullptr, request("Helvetica").get(), FcFalse, nullptr, &r));
+       },
+       {{font_, 0}}},
+      {"system set",
+       [] { return FontSetPtr(FcConfigGetFonts(nullptr, FcSetSystem)); },
+       {{font_, 0}, {ttc_, 0}, {ttc_, 1}, {ttc_, 2}}},
+      {"duplicate of a destroyed match",
+       [&] {
+         PatternPtr original(match());
+         return one(FcPatternDuplicate(original.get()));
+       },
+       {{ttc_, 1}}},
+      {"match referenced twice, destroyed once",
+       [&] {
+         FcPattern* p = match();
+         FcPatternReference(p);
+         FcPatternDestroy(p);
+         return one(p);
+       },
+       {{ttc_, 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(FcInit(), FcTrue);
+    const std::size_t before = heap_in_use();
+    FontSetPtr results = c.make();
+    ASSERT_NE(results, nullptr);
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(FcInit(), FcTrue);
+    ASSERT_EQ(retired_builds().size(), 1u);
+    EXPECT_EQ(g_state.retired->holders, c.faces.size());
+    EXPECT_EQ(faces_of(*results), c.faces);
+    results.reset();
+    EXPECT_EQ(g_state.retired, nullptr);
+    EXPECT_LE(distance(heap_in_use(), before), kHeapSlack);
+  }
+}
+
+// Fini releases only what no pattern holds: sets of an earlier build and of
+// the current one stay readable after it, through a later init too, and the
+// last destroy releases each build.
+TEST_F(Lifecycle, FontSetsDestroyedAfterFini) {
+  const std::vector<std::pair<std::string, int>> faces = {
+      {font_, 0}, {ttc_, 0}, {ttc_, 1}, {ttc_, 2}};
+  ASSERT_EQ(FcInit(), FcTrue);
+  FcFini();  // what the process keeps after its first build is made now
+  const std::size_t none = heap_in_use();
+
+  ASSERT_EQ(FcInit(), FcTrue);
+  FontSetPtr earlier(FcConfigGetFonts(nullptr, FcSetSystem));
+  g_now += 5;
+  ASSERT_EQ(FcInitReinitialize(), FcTrue);  // its fini retires the first build
+  FontSetPtr current(FcConfigGetFonts(nullptr, FcSetSystem));
+  ASSERT_EQ(retired_builds().size(), 1u);
+  FcFini();
+  EXPECT_EQ(g_state.build, nullptr);
+  EXPECT_EQ(g_state.ft_library, nullptr);
+  EXPECT_EQ(g_state.init_marker, nullptr);
+  EXPECT_EQ(g_state.first_entry, nullptr);
+  EXPECT_EQ(retired_builds().size(), 2u);
+  EXPECT_EQ(faces_of(*earlier), faces);
+  EXPECT_EQ(faces_of(*current), faces);
+
+  earlier.reset();
+  EXPECT_EQ(retired_builds().size(), 1u);
+  ASSERT_EQ(FcInit(), FcTrue);
+  FcFini();
+  EXPECT_EQ(faces_of(*current), faces);
+  current.reset();
+  EXPECT_EQ(g_state.retired, nullptr);
+  EXPECT_LE(distance(heap_in_use(), none), kHeapSlack);
 }
 
 TEST_F(Lifecycle, FiniReleasesEverythingAndTwiceDoesNothing) {

@@ -6,6 +6,7 @@
 #include "catalogue/freetype.hpp"
 #include "catalogue/scan.hpp"
 #include "catalogue/state.hpp"
+#include "pattern/pattern.hpp"
 #include "platform/platform.hpp"
 
 #include <ctime>
@@ -22,12 +23,36 @@ void release_list(FontEntry* first) noexcept {
   }
 }
 
-// The marker of a complete build; the one it replaces is retired with the
-// previous list, or released when nothing was retired.
-void install_marker(Retired* retired) noexcept {
+// Frees a build that is neither current nor held: its FreeType object, its
+// marker, its entries (in list order) and the record.
+void release_build(Build* b) noexcept {
+  if (b->ft_library != nullptr) FT_Done_FreeType(b->ft_library);
+  deallocate(b->init_marker);
+  release_list(b->first_entry);
+  deallocate(b);
+}
+
+// Ends a build's time as current, once what it owns is in the record: it
+// goes at once when no pattern holds it, else it waits in the retired list
+// for its last pattern (build_drop).
+void retire(Build* b) noexcept {
+  if (b->holders == 0) {
+    release_build(b);
+    return;
+  }
+  b->prev = nullptr;
+  b->next = g_state.retired;
+  if (b->next != nullptr) b->next->prev = b;
+  g_state.retired = b;
+}
+
+// The marker of a complete build. The one it replaces goes with the previous
+// build, or is released when there is none; either way it is still held
+// while the new block is allocated, so the two addresses differ.
+void install_marker(Build* previous) noexcept {
   void* const marker = allocate(1);
-  if (retired != nullptr)
-    retired->init_marker = g_state.init_marker;
+  if (previous != nullptr)
+    previous->init_marker = g_state.init_marker;
   else
     deallocate(g_state.init_marker);
   g_state.init_marker = marker;
@@ -36,58 +61,61 @@ void install_marker(Retired* retired) noexcept {
 }  // namespace
 
 bool init() noexcept {
-  // Keeping what a previous build left needs one record; without it the
-  // build would have to free entries that patterns may hold.
-  Retired* retired = nullptr;
-  if (g_state.ft_library != nullptr || g_state.first_entry != nullptr ||
-      g_state.init_marker != nullptr) {
-    retired = static_cast<Retired*>(allocate(sizeof(Retired)));
-    if (retired == nullptr) return false;
-  }
+  // The new build's record comes first, so that failing to make it changes
+  // nothing: without it there would be no telling when its entries may go.
+  void* const block = allocate(sizeof(Build));
+  if (block == nullptr) return false;
+  auto* const fresh = new (block) Build{};
   LibraryPtr library = make_library();
   if (!library) {
-    deallocate(retired);
+    deallocate(fresh);
     return false;
   }
-  if (retired != nullptr) {
-    *retired = Retired{g_state.ft_library, g_state.first_entry, nullptr, g_state.retired};
-    g_state.retired = retired;
+  // The previous build takes its FreeType object and list along; whatever
+  // state holds them belongs to g_state.build (null only when there are
+  // none).
+  Build* const previous = g_state.build;
+  if (previous != nullptr) {
+    previous->ft_library = g_state.ft_library;
+    previous->first_entry = g_state.first_entry;
   }
+  g_state.build = fresh;
   g_state.ft_library = library.release();
 
   cache_open();
   if (!scan_installed_fonts()) {
+    // The marker stays the current one, so the previous build goes without it.
     cache_close();
+    if (previous != nullptr) retire(previous);
     return false;
   }
-  if (!cache_prune()) {
-    cache_close();
-    install_marker(retired);
-    return true;
-  }
+  // A prune that could not list the records leaves the scan time as it was.
+  const bool pruned = cache_prune();
   cache_close();
-  g_state.scan_time = platform::clock_now();
-  install_marker(retired);
+  if (pruned) g_state.scan_time = platform::clock_now();
+  install_marker(previous);
+  if (previous != nullptr) retire(previous);
   return true;
 }
 
 void fini() noexcept {
-  if (g_state.ft_library != nullptr) {
-    FT_Done_FreeType(g_state.ft_library);
-    g_state.ft_library = nullptr;
+  if (Build* const current = g_state.build) {
+    current->ft_library = g_state.ft_library;
+    current->first_entry = g_state.first_entry;
+    current->init_marker = g_state.init_marker;
+    g_state.build = nullptr;
+    retire(current);
+  } else {
+    // No build, so nothing that patterns hold: at most the marker of a
+    // reinitialize whose init could not start.
+    if (g_state.ft_library != nullptr) FT_Done_FreeType(g_state.ft_library);
+    deallocate(g_state.init_marker);
+    release_list(g_state.first_entry);
   }
-  deallocate(g_state.init_marker);
+  g_state.ft_library = nullptr;
   g_state.init_marker = nullptr;
-  release_list(g_state.first_entry);
   g_state.first_entry = nullptr;
   g_state.last_entry = nullptr;
-  while (Retired* const r = g_state.retired) {
-    g_state.retired = r->next;
-    if (r->ft_library != nullptr) FT_Done_FreeType(r->ft_library);
-    deallocate(r->init_marker);
-    release_list(r->first_entry);
-    deallocate(r);
-  }
 }
 
 bool reinitialize() noexcept {
@@ -102,6 +130,25 @@ bool reinitialize() noexcept {
 bool bring_up_to_date() noexcept {
   if (std::difftime(platform::clock_now(), g_state.scan_time) > 30.0) return reinitialize();
   return true;
+}
+
+void attach_entry(FcPattern& p, FontEntry& e) noexcept {
+  build_hold(g_state.build);
+  build_drop(p.build);
+  p.entry = &e;
+  p.build = g_state.build;
+}
+
+void build_hold(Build* b) noexcept {
+  if (b != nullptr) ++b->holders;
+}
+
+void build_drop(Build* b) noexcept {
+  if (b == nullptr || --b->holders > 0 || b == g_state.build) return;
+  // The last pattern of a retired build: the build leaves the list and goes.
+  (b->prev != nullptr ? b->prev->next : g_state.retired) = b->next;
+  if (b->next != nullptr) b->next->prev = b->prev;
+  release_build(b);
 }
 
 }  // namespace vx::catalogue

@@ -1,20 +1,28 @@
-// Building, releasing and refreshing the catalogue.
+// Building, releasing and refreshing the catalogue, and the lifetime of its
+// builds.
 #pragma once
 
 #include "vx.hpp"
 
 namespace vx::catalogue {
 
-// Builds the catalogue of the installed faces: a new FreeType object, the
-// scan through the cache profile, the pruning of unused records and the
-// init marker. The list, FreeType object and marker of a previous build are
-// kept (retired) until fini, as patterns may still refer to their entries.
-// False when the FreeType object, the scan's key list or the record that
-// keeps the previous build cannot be made.
+struct FontEntry;
+
+// Builds the catalogue of the installed faces: a record that counts the
+// patterns of the new build, a new FreeType object, the scan through the
+// cache profile, the pruning of unused records and the init marker. The
+// FreeType object, list and marker of the previous build are released once
+// the new marker is in place, or, while patterns still refer to its entries,
+// retired until the last of them is destroyed. False, with nothing changed,
+// when the record or the FreeType object cannot be made; false, with the new
+// build current and its list empty, when the scan's key list cannot be
+// allocated.
 [[nodiscard]] bool init() noexcept;
 
-// Releases the FreeType object, the marker and the entries, then everything
-// retired. Does nothing when there is nothing to release.
+// Releases the FreeType object, the marker and the entries of the current
+// build, or retires them while patterns still refer to its entries. Builds
+// retired before stay until their own last pattern goes. Does nothing when
+// there is nothing to release.
 void fini() noexcept;
 
 // fini, then init; the marker afterwards is a block allocated before fini.
@@ -24,5 +32,10 @@ void fini() noexcept;
 // reinitialize when the last complete build is more than 30 seconds old,
 // else true at once.
 [[nodiscard]] bool bring_up_to_date() noexcept;
+
+// Makes p refer to e, an entry of the current list, holding the current
+// build (see build_hold) instead of any build p held before. Costs one
+// counter step: selection calls it for every result pattern it makes.
+void attach_entry(FcPattern& p, FontEntry& e) noexcept;
 
 }  // namespace vx::catalogue

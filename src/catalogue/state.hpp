@@ -39,18 +39,25 @@ struct FontEntry {
   std::uint8_t style_keys;                // StyleKey bits of `style`
 };
 
-// What an init over an initialised library replaced: patterns obtained
-// before may still point at the old entries, so the old list (with its
-// FreeType object and marker) lives on until fini releases it.
-struct Retired {
+// One build of the catalogue (its FreeType object, entry list and marker) as
+// the patterns that refer to its entries see it. While the build is current
+// those three live in LibraryState and the fields here are null; when an
+// init or a fini ends the build while patterns still refer to it, they move
+// here and the record joins the retired list until the last such pattern is
+// destroyed. A build that no pattern refers to is released as soon as it
+// stops being current, so every retired record has holders.
+struct Build {
+  std::size_t holders;  // live patterns whose entry belongs to this build
   FT_Library ft_library;
   FontEntry* first_entry;
   void* init_marker;
-  Retired* next;  // the one retired before
+  Build* prev;  // retired list, linked both ways so a record leaves it at once
+  Build* next;
 };
 
 // Every process has one, zero at load. Owns the FreeType library object and
-// the entry list; patterns only borrow entries.
+// the entry list; patterns only borrow entries, and hold the Build that
+// counts them.
 struct LibraryState {
   FT_Library ft_library;
   std::int32_t cache_profile;  // 0 never opened, -1 closed or user profile
@@ -58,9 +65,11 @@ struct LibraryState {
   FontEntry* last_entry;
   std::time_t scan_time;  // end of the last complete build
   void* init_marker;      // non-null: the library is initialised
-  // Lists and FreeType objects of earlier builds that patterns may still
-  // reference; released by the next fini.
-  Retired* retired;
+  // The record of the list above: set by every init that gets past the
+  // FreeType object, null before the first and after fini.
+  Build* build;
+  // Earlier builds that patterns still refer to, newest first.
+  Build* retired;
 };
 static_assert(std::is_trivially_destructible_v<LibraryState>);
 static_assert(std::is_aggregate_v<LibraryState>);

@@ -30,6 +30,7 @@ FcPattern* create() noexcept {
       .ref_count = 1,
       .lang = nullptr,
       .entry = nullptr,
+      .build = nullptr,
   };
 }
 
@@ -43,6 +44,7 @@ void destroy(FcPattern* p) noexcept {
   deallocate(p->family);
   deallocate(p->style);
   deallocate(p->lang);
+  catalogue::build_drop(p->build);
   deallocate(p);
 }
 
@@ -55,6 +57,7 @@ FcPattern* duplicate(const FcPattern* p) noexcept {
   copy->family = p->family != nullptr ? copy_string(p->family) : nullptr;
   copy->style = p->style != nullptr ? copy_string(p->style) : nullptr;
   copy->lang = p->lang != nullptr ? copy_string(p->lang) : nullptr;
+  catalogue::build_hold(copy->build);
   return copy;
 }
 

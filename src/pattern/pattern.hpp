@@ -8,12 +8,23 @@
 
 namespace vx::catalogue {
 struct FontEntry;
-}
+struct Build;
+
+// The catalogue's reference hook, defined with it. A pattern whose entry
+// belongs to build b holds b once from its creation or duplication until its
+// last reference goes, so that b's entries outlive it; dropping the last
+// hold of a build that is no longer current releases that build. Null does
+// nothing.
+void build_hold(Build* b) noexcept;
+void build_drop(Build* b) noexcept;
+}  // namespace vx::catalogue
 
 // The record behind the public opaque FcPattern: one slot per property.
 // Numbers and flags always hold a value; the strings, the face and the
 // entry may be null. family, style and lang are heap strings owned by the
-// pattern; ftface is the application's; entry is borrowed from the catalogue.
+// pattern; ftface is the application's; entry is borrowed from the catalogue
+// build that `build` names, which the pattern holds (null: nothing to hold,
+// as for an entry the pattern did not get from a catalogue query).
 struct FcPattern {
   char* family;
   std::int32_t slant;
@@ -34,6 +45,7 @@ struct FcPattern {
   std::int32_t ref_count;
   char* lang;
   vx::catalogue::FontEntry* entry;
+  vx::catalogue::Build* build;
 };
 
 namespace vx::pattern {
@@ -41,10 +53,12 @@ namespace vx::pattern {
 // New pattern with the defaults and one reference; null when memory is short.
 [[nodiscard]] FcPattern* create() noexcept;
 void reference(FcPattern* p) noexcept;
-// Drops one reference; the last one frees the strings and the record.
+// Drops one reference; the last one frees the strings and the record, and
+// drops the hold on the entry's build.
 void destroy(FcPattern* p) noexcept;
 // Field-by-field copy with fresh strings (a string that cannot be copied is
-// absent) and one reference; null for a null source or a failed record.
+// absent) and one reference, holding the entry's build too; null for a null
+// source or a failed record.
 [[nodiscard]] FcPattern* duplicate(const FcPattern* p) noexcept;
 [[nodiscard]] bool equal(const FcPattern* a, const FcPattern* b) noexcept;
 

@@ -2,6 +2,7 @@
 
 #include "select/list.hpp"
 
+#include "catalogue/lifecycle.hpp"
 #include "catalogue/state.hpp"
 #include "pattern/font_set.hpp"
 #include "pattern/pattern.hpp"
@@ -25,7 +26,7 @@ using SetPtr = pattern::FontSetPtr;
 [[nodiscard]] bool add_listed(FcFontSet* set, FontEntry* entry) noexcept {
   PatternPtr p(pattern::create());
   if (p == nullptr) return false;
-  p->entry = entry;
+  catalogue::attach_entry(*p, *entry);
   if (!pattern::font_set_add(set, p.get())) return false;
   (void)p.release();  // the set holds its reference now
   return true;

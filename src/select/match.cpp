@@ -2,6 +2,7 @@
 
 #include "select/match.hpp"
 
+#include "catalogue/lifecycle.hpp"
 #include "catalogue/state.hpp"
 #include "pattern/pattern.hpp"
 #include "select/names.hpp"
@@ -118,7 +119,7 @@ FcPattern* make_result(FontEntry& winner, double pixelsize) noexcept {
   p->weight = d.weight;
   p->slant = d.slant;
   p->pixelsize = pixelsize;
-  p->entry = &winner;
+  catalogue::attach_entry(*p, winner);
   return p;
 }
 
