@@ -50,6 +50,16 @@ bool init_with_progress();
 // The library's user profile as PROFILE arguments name it.
 constexpr std::string_view kUserProfileName = "@user";
 
+// Reads the request options of `match` (--family, --style, --weight, --bold,
+// --slant, --italic, --lang, --pixelsize, --size, --no-outline) and builds the
+// request with FcDefaultSubstitute applied. Null after the message is printed
+// when a number is malformed or memory is short. Caller owns; release with
+// FcPatternDestroy.
+FcPattern* read_request(Args& args);
+
+// When nothing was found, says why if the reason is that no font is installed.
+void hint_if_empty_catalogue();
+
 // Prints how the selection passes choose a face for request (after the
 // defaults were filled), then the face; an exit status.
 int explain_match(const FcPattern* request, bool json);
@@ -61,5 +71,6 @@ int cmd_query(Args& args);
 int cmd_fonts(Args& args);
 int cmd_profile(Args& args);
 int cmd_cache(Args& args);
+int cmd_show(Args& args);
 
 }  // namespace vx::cli

@@ -17,16 +17,6 @@ using pattern::PatternPtr;
 
 const FcChar8* u8(const std::string& s) { return reinterpret_cast<const FcChar8*>(s.c_str()); }
 
-// When nothing was found, says why if the reason is that no font is installed.
-void hint_if_empty_catalogue() {
-  FontSetPtr all(FcConfigGetFonts(nullptr, FcSetSystem));
-  if (all != nullptr && all->nfont == 0)
-    std::fprintf(stderr,
-                 "vornelix: no fonts are installed; register some with "
-                 "'vornelix fonts add /usr/share/fonts' (they go to \"PM_Fonts\" of the user "
-                 "profile)\n");
-}
-
 std::vector<FaceRow> rows_of(const FcFontSet* set) {
   std::vector<FaceRow> rows;
   if (set == nullptr) return rows;
@@ -74,8 +64,16 @@ exit status: 0 described, 2 the file cannot be opened as a font or usage error
 
 }  // namespace
 
-int cmd_match(Args& args) {
-  if (args.help()) return std::fputs(kMatchHelp, stdout), kFound;
+void hint_if_empty_catalogue() {
+  FontSetPtr all(FcConfigGetFonts(nullptr, FcSetSystem));
+  if (all != nullptr && all->nfont == 0)
+    std::fprintf(stderr,
+                 "vornelix: no fonts are installed; register some with "
+                 "'vornelix fonts add /usr/share/fonts' (they go to \"PM_Fonts\" of the user "
+                 "profile)\n");
+}
+
+FcPattern* read_request(Args& args) {
   const auto family = args.value("--family");
   const auto style = args.value("--style");
   const auto weight = args.value("--weight");
@@ -84,14 +82,10 @@ int cmd_match(Args& args) {
   const auto pixelsize = args.value("--pixelsize");
   const auto size = args.value("--size");
   const bool bold = args.flag("--bold"), italic = args.flag("--italic");
-  const bool no_outline = args.flag("--no-outline"), sort = args.flag("--sort");
-  const bool json = args.flag("--json"), explain = args.flag("--explain");
-  if (!args.positional().empty()) return fail("match takes no file or word arguments (see --help)");
-  if (!args.error().empty()) return fail(args.error());
-  if (sort && explain) return fail("--explain shows FcFontMatch; leave out --sort");
+  const bool no_outline = args.flag("--no-outline");
 
   PatternPtr request(FcPatternCreate());
-  if (request == nullptr) return fail("out of memory");
+  if (request == nullptr) return fail("out of memory"), nullptr;
   if (family) FcPatternAddString(request.get(), FC_FAMILY, u8(*family));
   if (style) FcPatternAddString(request.get(), FC_STYLE, u8(*style));
   if (lang) FcPatternAddString(request.get(), FC_LANG, u8(*lang));
@@ -103,7 +97,8 @@ int cmd_match(Args& args) {
   for (const auto& o : ints) {
     if (!o.text) continue;
     const auto v = parse_int(*o.text);
-    if (!v) return fail(std::string(o.option) + " takes a whole number, not '" + *o.text + "'");
+    if (!v)
+      return fail(std::string(o.option) + " takes a whole number, not '" + *o.text + "'"), nullptr;
     FcPatternAddInteger(request.get(), o.name, *v);
   }
   if (bold) FcPatternAddInteger(request.get(), FC_WEIGHT, FC_WEIGHT_BOLD);
@@ -116,11 +111,23 @@ int cmd_match(Args& args) {
   for (const auto& o : doubles) {
     if (!o.text) continue;
     const auto v = parse_double(*o.text);
-    if (!v) return fail(std::string(o.option) + " takes a number, not '" + *o.text + "'");
+    if (!v) return fail(std::string(o.option) + " takes a number, not '" + *o.text + "'"), nullptr;
     FcPatternAddDouble(request.get(), o.name, *v);
   }
   if (no_outline) FcPatternAddBool(request.get(), FC_OUTLINE, FcFalse);
   FcDefaultSubstitute(request.get());
+  return request.release();
+}
+
+int cmd_match(Args& args) {
+  if (args.help()) return std::fputs(kMatchHelp, stdout), kFound;
+  const bool sort = args.flag("--sort");
+  const bool json = args.flag("--json"), explain = args.flag("--explain");
+  PatternPtr request(read_request(args));
+  if (request == nullptr) return kUsage;
+  if (!args.positional().empty()) return fail("match takes no file or word arguments (see --help)");
+  if (!args.error().empty()) return fail(args.error());
+  if (sort && explain) return fail("--explain shows FcFontMatch; leave out --sort");
 
   if (!init_with_progress()) return fail("the font library could not start (FreeType or memory)");
   if (explain) return explain_match(request.get(), json);

@@ -14,6 +14,7 @@ constexpr const char* kHelp = R"(usage: vornelix [--user-profile FILE] COMMAND [
 commands:
   match     the best installed face for a request (FcFontMatch / FcFontSort)
   list      installed faces, all or of one family (FcFontList)
+  show      a PNG specimen of the face a request chooses; --list: a sheet of faces
   query     describe a font file straight from FreeType (FcFreeTypeQuery)
   fonts     add, remove and list the installed fonts ("PM_Fonts")
   profile   read and write entries of a profile file
@@ -35,6 +36,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"match", vx::cli::cmd_match}, {"list", vx::cli::cmd_list},       {"query", vx::cli::cmd_query},
     {"fonts", vx::cli::cmd_fonts}, {"profile", vx::cli::cmd_profile}, {"cache", vx::cli::cmd_cache},
+    {"show", vx::cli::cmd_show},
 };
 
 }  // namespace

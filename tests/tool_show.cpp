@@ -1,0 +1,279 @@
+// `vornelix show` end to end: the real executable draws into PNG files, which
+// the tests decode with libpng and read as bands of inked rows. The fonts
+// are written by the test (tests/support/tiny_ttf.hpp) so that every glyph's
+// ink is known, plus one fixture that holds nothing but "A".
+#include "support/test_env.hpp"
+#include "support/tiny_ttf.hpp"
+#include "support/tool_run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using vx::test::GlyphShape;
+using vx::test::Outcome;
+
+constexpr int kMargin = 24;  // the tool's blank border
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<unsigned char> gray;
+  unsigned char at(int x, int y) const { return gray[static_cast<std::size_t>(y) * width + x]; }
+  // Ink: any pixel that differs from the top left corner, which is paper.
+  bool ink(int x, int y) const { return at(x, y) != gray[0]; }
+};
+
+// Decodes through libpng's simplified reader; an empty image on failure.
+Image decode(const std::string& path) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  Image img;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return img;
+  png.format = PNG_FORMAT_GRAY;
+  std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) return img;
+  img.width = static_cast<int>(png.width);
+  img.height = static_cast<int>(png.height);
+  img.gray = std::move(pixels);
+  return img;
+}
+
+// A run of rows with ink, and the columns its ink spans.
+struct Band {
+  int top, bottom;  // rows [top, bottom)
+  int left, right;  // columns [left, right)
+};
+
+std::vector<Band> bands(const Image& img) {
+  std::vector<Band> out;
+  for (int y = 0; y < img.height; ++y) {
+    int left = img.width, right = 0;
+    for (int x = 0; x < img.width; ++x)
+      if (img.ink(x, y)) left = std::min(left, x), right = std::max(right, x + 1);
+    const bool inked = right > 0;
+    if (inked && (out.empty() || out.back().bottom != y)) out.push_back({y, y, left, right});
+    if (inked) {
+      Band& b = out.back();
+      b.bottom = y + 1, b.left = std::min(b.left, left), b.right = std::max(b.right, right);
+    }
+  }
+  return out;
+}
+
+// The pixels of rows [top, bottom).
+std::vector<unsigned char> rows(const Image& img, int top, int bottom) {
+  return {img.gray.begin() + static_cast<std::ptrdiff_t>(top) * img.width,
+          img.gray.begin() + static_cast<std::ptrdiff_t>(bottom) * img.width};
+}
+
+class Show : public ::testing::Test {
+ protected:
+  vx::test::TestEnv env_;
+  std::string fonts_ = env_.dir().str("fonts");
+  std::string out_ = env_.dir().str("out");  // where the pictures go, nothing else
+
+  void SetUp() override {
+    fs::create_directories(fonts_);
+    fs::create_directories(out_);
+    const struct {
+      const char* file;
+      const char* family;
+      const char* style;
+      GlyphShape shape;
+    } fonts[] = {
+        {"test-sans-bold.ttf", "Test Sans", "Bold", GlyphShape::kBlock},
+        {"test-sans-regular.ttf", "Test Sans", "Regular", GlyphShape::kBlock},
+        {"test-wedge-regular.ttf", "Test Wedge", "Regular", GlyphShape::kWedge},
+    };
+    for (const auto& f : fonts)
+      std::ofstream(fonts_ + "/" + f.file, std::ios::binary)
+          << vx::test::tiny_ttf(f.family, f.style, f.shape);
+    fs::copy_file(std::string(VX_FIXTURES) + "/family-courier-regular.ttf",
+                  fonts_ + "/family-courier-regular.ttf");
+    const Outcome r = run({"fonts", "add", fonts_});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    ASSERT_NE(r.out.find("4 added, 0 skipped"), std::string::npos) << r.out;
+  }
+
+  Outcome run(const std::vector<std::string>& args) { return vx::test::run_tool(args, env_); }
+  std::string out(const char* name) const { return out_ + "/" + name; }
+  std::vector<std::string> out_files() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(out_)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+// A specimen is four caption lines in the caption face, then the sample at
+// each size; every glyph of these fonts inks one band from the baseline to
+// 0.7 em, so each line is one band, and the margins stay blank.
+TEST_F(Show, SpecimenInksEachLineAndNothingElse) {
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    std::vector<std::string> args = {"show",  "--family", "Test Sans", "--text",
+                                     "AB CD", "--size",   "30",        "--width",
+                                     "640",   "-o",       out("s.png")};
+    if (dark) args.push_back("--dark");
+    const Outcome r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind(out("s.png") + "  640x", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("Test Sans / Regular  0 of 5 characters missing"), std::string::npos)
+        << r.out;
+
+    const Image img = decode(out("s.png"));
+    ASSERT_EQ(img.width, 640);
+    EXPECT_EQ(img.gray[0] < 128, dark);
+    const std::vector<Band> b = bands(img);
+    ASSERT_EQ(b.size(), 5u);  // title, file, pass, missing count; one sample line
+    EXPECT_GE(b.front().top, kMargin);
+    EXPECT_LE(b.back().bottom, img.height - kMargin);
+    for (const Band& band : b) {
+      EXPECT_GE(band.left, kMargin);
+      EXPECT_LE(band.right, img.width - kMargin);
+    }
+    // The sample: five advances of 15 px from the margin, ink 0.7 em high.
+    const Band& sample = b.back();
+    EXPECT_NEAR(sample.bottom - sample.top, 21, 1);
+    EXPECT_NEAR(sample.left, kMargin + 1.5, 1);
+    EXPECT_NEAR(sample.right, kMargin + 4 * 15 + 13.5, 1);
+    // The space between "B" and "C" stays blank.
+    for (int y = sample.top; y < sample.bottom; ++y)
+      for (int x = kMargin + 2 * 15 + 1; x < kMargin + 3 * 15; ++x)
+        ASSERT_FALSE(img.ink(x, y)) << x << "," << y;
+    for (std::size_t i = 0; i + 1 < b.size(); ++i) EXPECT_LT(b[i].bottom - b[i].top, 16) << i;
+  }
+}
+
+// Several sizes by default, and long text breaks at spaces within the width.
+TEST_F(Show, DefaultSizesAndWrapping) {
+  Outcome r = run({"show", "--family", "Test Sans", "-o", out("d.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<Band> d = bands(decode(out("d.png")));
+  ASSERT_EQ(d.size(), 4u + 1 + 1 + 1 + 2 + 2);  // 12 to 24 px on one line; 36 and 48 px wrap
+  for (std::size_t i = 5; i < d.size(); ++i)
+    EXPECT_GE(d[i].bottom - d[i].top, d[i - 1].bottom - d[i - 1].top - 1) << i;
+
+  r = run({"show", "--family", "Test Sans", "--text", "AAAA AAAA AAAA AAAA AAAA", "--size", "60",
+           "--width", "640", "-o", out("w.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<Band> w = bands(decode(out("w.png")));
+  // 592 px of room hold 19 glyphs of 30 px: four words and their spaces.
+  ASSERT_EQ(w.size(), 4u + 2);
+  EXPECT_NEAR(w[4].right, kMargin + 18 * 30 + 27, 1);
+  EXPECT_NEAR(w[5].right, kMargin + 3 * 30 + 27, 1);
+}
+
+TEST_F(Show, FacesDifferAndTheSameCommandGivesTheSameBytes) {
+  const auto draw = [&](const char* family, const char* file) {
+    const Outcome r =
+        run({"show", "--family", family, "--text", "ABCABC", "--size", "40", "-o", out(file)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return vx::test::slurp(out(file));
+  };
+  const std::string first = draw("Test Sans", "a.png");
+  EXPECT_EQ(draw("Test Sans", "a.png"), first);
+  draw("Test Wedge", "b.png");
+
+  const Image a = decode(out("a.png")), b = decode(out("b.png"));
+  const std::vector<Band> ba = bands(a), bb = bands(b);
+  ASSERT_EQ(ba.size(), 5u);
+  ASSERT_EQ(bb.size(), 5u);
+  ASSERT_EQ(ba.back().top, bb.back().top);
+  ASSERT_EQ(ba.back().bottom, bb.back().bottom);
+  EXPECT_NE(rows(a, ba.back().top, ba.back().bottom), rows(b, bb.back().top, bb.back().bottom));
+  EXPECT_EQ(out_files(), (std::vector<std::string>{"a.png", "b.png"}));  // no temporary left
+}
+
+TEST_F(Show, MissingCharactersAreCountedAndDrawnAsTheFaceBox) {
+  // The fixture face holds only "A": the space, "B" and "C" are missing.
+  Outcome r = run({"show", "--family", "Courier", "--text", "ABC A", "-o", out("c.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("3 of 4 characters missing: U+0020 U+0042 U+0043"), std::string::npos)
+      << r.out;
+
+  // Outside ASCII the test fonts have only their .notdef box, which is drawn.
+  r = run({"show", "--family", "Test Sans", "--text", "A\xC3\xA9\xE2\x82\xAC", "--size", "40", "-o",
+           out("n.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("2 of 3 characters missing: U+00E9 U+20AC"), std::string::npos) << r.out;
+  const Image img = decode(out("n.png"));
+  const Band sample = bands(img).back();
+  EXPECT_NEAR(sample.bottom - sample.top, 28, 1);
+  EXPECT_NEAR(sample.right, kMargin + 3 * 20, 1);
+  // The box is hollow: its middle is paper.
+  EXPECT_FALSE(img.ink(kMargin + 50, sample.top + 14));
+  EXPECT_TRUE(img.ink(kMargin + 41, sample.top + 14));
+}
+
+// One row per face: the name in the face itself and the file below it; more
+// faces than --limit go to further files.
+TEST_F(Show, ListHasOneRowPerFace) {
+  Outcome r = run({"show", "--list", "--family", "Test", "-o", out("list.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(out("list.png") + "  960x"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("faces 1 to 3 of 3"), std::string::npos) << r.out;
+  const std::vector<Band> all = bands(decode(out("list.png")));
+  ASSERT_EQ(all.size(), 1u + 2 * 3);  // the header, then name and file of each face
+  for (std::size_t i = 1; i < all.size(); i += 2)
+    EXPECT_GT(all[i].bottom - all[i].top, all[i + 1].bottom - all[i + 1].top) << i;
+
+  r = run({"show", "--list", "--family", "Test", "--limit", "2", "-o", out("page.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(out("page-2.png") + "  960x"), std::string::npos) << r.out;
+  EXPECT_EQ(bands(decode(out("page.png"))).size(), 1u + 2 * 2);
+  EXPECT_EQ(bands(decode(out("page-2.png"))).size(), 1u + 2 * 1);
+  EXPECT_EQ(out_files(), (std::vector<std::string>{"list.png", "page-2.png", "page.png"}));
+}
+
+TEST_F(Show, FailuresLeaveNoFile) {
+  const std::string file = out("plain-file");
+  std::ofstream(file) << "x";
+  fs::create_directory(out("dir"));
+  const struct {
+    std::vector<std::string> args;
+    int status;
+  } cases[] = {
+      {{"--family", "Nothing"}, 1},
+      {{"--list", "--family", "Nothing"}, 1},
+      {{"--family", "Test Sans", "-o", out("no-such-dir/x.png")}, 2},
+      {{"--family", "Test Sans", "-o", file + "/x.png"}, 2},
+      {{"--family", "Test Sans", "-o", out("dir")}, 2},
+      {{"--list", "-o", out("no-such-dir/x.png")}, 2},
+      {{"--family", "Test Sans", "--width", "50"}, 2},
+      {{"--family", "Test Sans", "--size", "big"}, 2},
+      {{"--list", "--bold"}, 2},
+      {{"--family", "Test Sans", "extra"}, 2},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    std::vector<std::string> args = {"show"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const fs::path cwd = fs::current_path();
+    fs::current_path(out_);  // where the default specimen.png would go
+    const Outcome r = run(args);
+    fs::current_path(cwd);
+    EXPECT_EQ(r.status, c.status) << r.out;
+    EXPECT_FALSE(r.err.empty());
+    EXPECT_EQ(out_files(), (std::vector<std::string>{"dir", "plain-file"}));
+    EXPECT_TRUE(fs::is_empty(out("dir")));
+  }
+  const Outcome r = run({"show", "--help"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("usage: vornelix show"), std::string::npos);
+}
+
+}  // namespace
