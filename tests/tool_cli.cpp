@@ -187,6 +187,12 @@ TEST_F(Tool, ProfileCommandsAndUserProfileOption) {
 }
 
 TEST_F(Tool, CacheTellsWhereAndRebuilds) {
+  // Asking where the cache is creates nothing.
+  Outcome where = run({"cache"}, env_);
+  EXPECT_EQ(where.status, 0) << where.err;
+  EXPECT_NE(where.out.find(env_.home() + "/fccache.ini (not created yet)"), std::string::npos)
+      << where.out;
+  EXPECT_TRUE(fs::is_empty(env_.home()));
   ASSERT_EQ(run({"fonts", "add", fonts_}, env_).status, 0);
   Outcome r = run({"cache", "--rebuild"}, env_);
   EXPECT_EQ(r.status, 0) << r.err;

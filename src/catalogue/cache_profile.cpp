@@ -2,6 +2,8 @@
 
 #include "catalogue/cache_profile.hpp"
 
+#include "catalogue/catalogue.hpp"
+
 #include "catalogue/family_name.hpp"
 #include "catalogue/freetype.hpp"
 
@@ -212,26 +214,56 @@ KeyList profile_list_keys(HINI profile, const char* app) noexcept {
   return KeyList(buffer, size);
 }
 
+namespace {
+
+// Calls take(name) for $HOME\fccache.ini, $TEMP\fccache.ini and the bare
+// name, in that order, until it returns true; a candidate name that would not
+// fit 260 bytes is not offered. False when no candidate was taken.
+template <class F>
+bool take_candidate(F&& take) noexcept {
+  char name[kPathSize];
+  for (const char* variable : {"HOME", "TEMP"}) {
+    const char* dir = platform::env_get(variable);
+    if (dir != nullptr && candidate_name(dir, name) && take(static_cast<const char*>(name)))
+      return true;
+  }
+  return take(kCacheFileName);
+}
+
+}  // namespace
+
 void cache_open(char* opened_name) noexcept {
   g_state.cache_profile = kNoProfile;
   const auto opened = [opened_name](HINI ini, const char* name) {
     g_state.cache_profile = ini;
     if (opened_name != nullptr) std::memcpy(opened_name, name, std::strlen(name) + 1);
   };
-  char name[kPathSize];
-  for (const char* variable : {"HOME", "TEMP"}) {
-    const char* dir = platform::env_get(variable);
-    if (dir == nullptr || !candidate_name(dir, name)) continue;
+  const bool found = take_candidate([&](const char* name) {
     const HINI ini = platform::PrfOpenProfile(kAnchor, name);
-    if (ini != kNoProfile) return opened(ini, name);
-  }
-  const HINI ini = platform::PrfOpenProfile(kAnchor, kCacheFileName);
-  if (ini != kNoProfile) return opened(ini, kCacheFileName);
+    if (ini == kNoProfile) return false;
+    opened(ini, name);
+    return true;
+  });
+  if (found) return;
   // The records of a whole build are committed together at cache_close, as
   // they are in a file profile: one synced commit, not one per face.
   platform::profile_batch_begin(HINI_USERPROFILE);
   g_user_profile_batch = true;
   opened(HINI_USERPROFILE, "");
+}
+
+CacheLocation cache_location() noexcept {
+  CacheLocation where{CacheKind::kUserProfile, {}};
+  (void)take_candidate([&](const char* name) {
+    switch (platform::profile_probe(name)) {
+      case platform::ProfileProbe::kOpens: where.kind = CacheKind::kExisting; break;
+      case platform::ProfileProbe::kWouldBeCreated: where.kind = CacheKind::kToBeCreated; break;
+      case platform::ProfileProbe::kRefused: return false;
+    }
+    copy_field(where.name, name);
+    return true;
+  });
+  return where;
 }
 
 bool cache_store_face(long index, Record& record, const char* path, const char* key) noexcept {

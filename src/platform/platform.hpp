@@ -58,6 +58,11 @@ HINI PrfOpenProfile(HAB hab, const char* name) noexcept;
 // committed (they are lost; the handle is closed all the same).
 BOOL PrfCloseProfile(HINI ini) noexcept;
 
+// What PrfOpenProfile would do with `name`, found without creating or
+// writing anything: open an existing profile, create a new one, or refuse.
+enum class ProfileProbe { kOpens, kWouldBeCreated, kRefused };
+[[nodiscard]] ProfileProbe profile_probe(const char* name) noexcept;
+
 // key null: writes app's keys into buffer, each NUL-terminated, the list
 // closed by an empty name, in the order they were first written; a missing
 // application gives the empty list. When the list does not fit, writes the

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -388,6 +389,12 @@ R profile_call(R on_failure, F&& body) noexcept {
   }
 }
 
+// Profile files opened by name live where other users may write (the cache
+// in TEMP or the working directory): only our own are used, and a new one is
+// readable by us alone.
+constexpr OpenRules kFileProfileRules{
+    .allow_read_only = false, .own_only = true, .create_mode = 0600};
+
 bool valid_name(const char* s) noexcept { return s != nullptr && s[0] != '\0'; }
 
 // Copies text cut to the buffer, always terminated; the bytes written.
@@ -430,18 +437,35 @@ HINI PrfOpenProfile(HAB, const char* name) noexcept {
     leave_inherited_profiles();
     if (!valid_name(name)) return fail(kErrorInvalidArgument, kNoProfile);
     std::string path = profile_file_name(name);
-    // Profile files opened by name live where other users may write (the
-    // cache in TEMP or the working directory): only our own are used, and a
-    // new one is readable by us alone.
     OpenFailure why = OpenFailure::kNone;
-    std::unique_ptr<ProfileStore> store = ProfileStore::open(
-        path, OpenRules{.allow_read_only = false, .own_only = true, .create_mode = 0600}, &why);
+    std::unique_ptr<ProfileStore> store = ProfileStore::open(path, kFileProfileRules, &why);
     if (store == nullptr) return fail(error_of(why), kNoProfile);
     const HINI handle = next_handle();
     auto profile = std::make_unique<Profile>(handle, std::move(path), std::move(store));
     profile->next = g_profiles.first;
     g_profiles.first = profile.release();
     return succeed(handle);
+  });
+}
+
+ProfileProbe profile_probe(const char* name) noexcept {
+  return profile_call(ProfileProbe::kRefused, [&] {
+    if (!valid_name(name)) return ProfileProbe::kRefused;
+    const std::string path = profile_file_name(name);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT) return ProfileProbe::kRefused;
+      const std::size_t slash = path.rfind('/');
+      const std::string dir = slash == std::string::npos ? "."
+                              : slash == 0               ? "/"
+                                                         : path.substr(0, slash);
+      return ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0
+                 ? ProfileProbe::kWouldBeCreated
+                 : ProfileProbe::kRefused;
+    }
+    // It exists, so opening creates nothing; the checks are those of PrfOpenProfile.
+    return ProfileStore::open(path, kFileProfileRules) != nullptr ? ProfileProbe::kOpens
+                                                                  : ProfileProbe::kRefused;
   });
 }
 

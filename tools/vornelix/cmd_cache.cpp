@@ -2,10 +2,12 @@
 #include "cli.hpp"
 
 #include "catalogue/cache_profile.hpp"
-#include "catalogue/state.hpp"
+#include "catalogue/catalogue.hpp"
+#include "platform/platform.hpp"
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 namespace vx::cli {
 
@@ -30,32 +32,40 @@ int cmd_cache(Args& args) {
   if (rebuild && FcInitReinitialize() != FcTrue)
     return fail("the rebuild could not run (FreeType or memory)");
 
-  // The library's own choice of profile, opened as a build would open it.
-  char name[catalogue::kPathSize] = "";
-  catalogue::cache_open(name);
+  // The library's own choice of profile, found as a build would find it, but
+  // without creating it: asking where the cache is changes nothing.
+  const catalogue::CacheLocation location = catalogue::cache_location();
   int records = 0;
-  const catalogue::KeyList keys =
-      catalogue::profile_list_keys(catalogue::g_state.cache_profile, catalogue::kCacheApp);
-  keys.for_each([&](const char*) { ++records; });
-  catalogue::cache_close();
+  const auto count = [&](platform::HINI ini) {
+    catalogue::profile_list_keys(ini, catalogue::kCacheApp).for_each([&](const char*) {
+      ++records;
+    });
+  };
+  if (location.kind == catalogue::CacheKind::kUserProfile) {
+    count(platform::HINI_USERPROFILE);
+  } else if (location.kind == catalogue::CacheKind::kExisting) {
+    const platform::HINI ini = platform::PrfOpenProfile(0, location.name);
+    if (ini != platform::kNoProfile) {
+      count(ini);
+      (void)platform::PrfCloseProfile(ini);
+    }
+  }
 
   // Profile names use both separators; show the file as this system names it.
-  for (char* c = name; *c != '\0'; ++c)
-    if (*c == '\\') *c = '/';
+  std::string name = location.name;
+  for (char& c : name)
+    if (c == '\\') c = '/';
   std::error_code ec;
-  const std::string where = name[0] == '\0' ? std::string("the user profile (@user)")
-                            : std::filesystem::path(name).is_absolute()
-                                ? std::string(name)
-                                : (std::filesystem::current_path(ec) / name).string();
+  std::string where = location.kind == catalogue::CacheKind::kUserProfile
+                          ? std::string("the user profile (@user)")
+                      : std::filesystem::path(name).is_absolute()
+                          ? name
+                          : (std::filesystem::current_path(ec) / name).string();
+  if (location.kind == catalogue::CacheKind::kToBeCreated) where += " (not created yet)";
   std::printf("cache profile: %s\n", where.c_str());
   std::printf("application:   %s\n", catalogue::kCacheApp);
   std::printf("records:       %d faces\n", records);
-  if (rebuild) {
-    int faces = 0;
-    for (const catalogue::FontEntry* e = catalogue::g_state.first_entry; e != nullptr; e = e->next)
-      ++faces;
-    std::printf("rebuilt:       %d installed faces read\n", faces);
-  }
+  if (rebuild) std::printf("rebuilt:       %zu installed faces read\n", catalogue::entry_count());
   return kFound;
 }
 
