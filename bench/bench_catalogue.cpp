@@ -30,7 +30,7 @@
 
 namespace {
 
-using vx::catalogue::FontEntry;
+using vx::FontEntry;
 using vx::catalogue::kCacheApp;
 using vx::platform::HINI;
 
@@ -100,7 +100,7 @@ void BM_NestedWalk(benchmark::State& state) {
       if (!vx::catalogue::format_cache_key(e->file, e->index, key)) continue;
       bool hit = false;
       keys.for_each([&](const char* stored) {
-        if (!hit && vx::select::equal_ignore_case(stored, key)) hit = true;
+        if (!hit && vx::equal_ignore_case(stored, key)) hit = true;
       });
       found += hit ? 1 : 0;
     }

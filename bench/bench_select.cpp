@@ -23,7 +23,7 @@
 
 namespace {
 
-using vx::catalogue::FontEntry;
+using vx::FontEntry;
 
 constexpr int kFamilies = 500;
 constexpr const char* kStyles[] = {"Regular", "Bold", "Italic", "Bold Italic"};
@@ -38,7 +38,7 @@ class SyntheticCatalogue {
       std::snprintf(e.file, sizeof e.file, "/fonts/family%04d-%d.ttf", i / 4, i % 4);
       std::snprintf(e.family, sizeof e.family, "Family %04d", i / 4);
       vx::copy_field(e.style, kStyles[i % 4]);
-      e.style_keys = vx::select::style_keys_of(e.style);
+      e.style_keys = vx::style_keys_of(e.style);
       e.next = i + 1 < kEntries ? &entries_[static_cast<std::size_t>(i) + 1] : nullptr;
     }
     vx::catalogue::g_state.first_entry = &entries_.front();
@@ -59,7 +59,7 @@ FcPattern* make_request(const char* family, int weight, int slant) {
   vx::pattern::set_string(p->family, family);
   p->weight = weight;
   p->slant = slant;
-  vx::select::default_substitute(p);
+  vx::pattern::default_substitute(p);
   return p;
 }
 

@@ -4,30 +4,11 @@
 #include "vornelix.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
 namespace vx {
-
-// Runs body and turns any escaping exception (in practice only
-// std::bad_alloc from a standard container) into the failure result, so that
-// no exception crosses the C boundary.
-template <class R, class F>
-R guard(R on_failure, F&& body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return on_failure;
-  }
-}
-
-template <class F>
-void guard_void(F&& body) noexcept {
-  try {
-    body();
-  } catch (...) {
-  }
-}
 
 // The one allocation seam of the library. Every heap block that the library
 // hands out or keeps comes from here. It is the global operator new, so a
@@ -54,10 +35,37 @@ void copy_field(char (&dst)[N], const char* src) noexcept {
   std::memset(dst + n, 0, N - n);
 }
 
-// The upper-case form of an ASCII letter, every other byte as it is: the
-// folding of toupper in the "C" locale, whatever locale the process set.
-constexpr unsigned char ascii_upper(unsigned char c) noexcept {
-  return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+// ---- Case folding ----------------------------------------------------------
+// Every case-insensitive comparison of the library folds ASCII letters and
+// nothing else, as the "C" locale does: the locale that the host application
+// set never changes an answer (in a Turkish one, 'I' would fold to a letter
+// outside ASCII and capitals would stop matching).
+
+// The lower-case form of an ASCII letter, every other byte as it is.
+constexpr unsigned char fold_case(unsigned char c) noexcept {
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+// Negative, zero or positive as a sorts before, with or after b once both are
+// folded: the answer of strcasecmp in the "C" locale. Neither may be null.
+[[nodiscard]] int compare_ignore_case(const char* a, const char* b) noexcept;
+[[nodiscard]] bool equal_ignore_case(const char* a, const char* b) noexcept;
+// Whether needle occurs in haystack; an empty needle occurs in every
+// haystack. Allocates nothing. Neither may be null.
+[[nodiscard]] bool contains_ignore_case(const char* haystack, const char* needle) noexcept;
+[[nodiscard]] bool starts_with_ignore_case(const char* s, const char* prefix) noexcept;
+[[nodiscard]] bool ends_with_ignore_case(const char* s, const char* suffix) noexcept;
+
+// ---- Little-endian fields of stored records --------------------------------
+inline void store_le32(std::uint8_t* at, std::uint32_t v) noexcept {
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+inline void store_le64(std::uint8_t* at, std::uint64_t v) noexcept {
+  for (int i = 0; i < 8; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+inline std::uint32_t load_le32(const std::uint8_t* at) noexcept {
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(at[i]) << (8 * i);
+  return v;
 }
 
 inline const char* as_text(const FcChar8* s) noexcept { return reinterpret_cast<const char*>(s); }

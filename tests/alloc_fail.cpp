@@ -284,7 +284,7 @@ TEST(AllocFail, RepeatedInitWithLivePatterns) {
     EXPECT_NE(std::string(file_of(first->fonts[0])).find("helvetica"), std::string::npos);
     EXPECT_EQ(file_of(first->fonts[3]), ttc);
     for (const auto* b = vx::catalogue::g_state.retired; b != nullptr; b = b->next)
-      EXPECT_GT(b->holders, 0u);
+      EXPECT_GT(b->hold.holders, 0u);
   });
   ASSERT_FALSE(kept.empty());
   // Oldest first, so that builds leave the retired list from its far end.

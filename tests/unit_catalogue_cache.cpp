@@ -74,7 +74,7 @@ TEST(CacheKey, FormatAndLength) {
 }
 
 TEST(Record, EncodeWritesEveryByteAndDecodeTerminates) {
-  vx::catalogue::FontEntry e{};
+  vx::FontEntry e{};
   std::memset(&e, 0xEE, sizeof e);  // stale bytes everywhere
   vx::copy_field(e.file, "C:\\FONTS\\A.TTF");
   e.file[20] = 'z';  // behind the terminator: not stored
@@ -97,7 +97,7 @@ TEST(Record, EncodeWritesEveryByteAndDecodeTerminates) {
 
   // A stored record without terminators still decodes into terminated fields.
   std::memset(record, 'A', sizeof record);
-  vx::catalogue::FontEntry d{};
+  vx::FontEntry d{};
   vx::catalogue::record_decode(record, d);
   EXPECT_EQ(std::strlen(d.file), 259u);
   EXPECT_EQ(std::strlen(d.family), 127u);
@@ -155,7 +155,7 @@ std::vector<std::string> nested_walk_deletions(std::vector<std::string> list,
                                                const std::vector<std::string>& entry_keys) {
   for (const auto& k : entry_keys) {
     const auto it = std::find_if(list.begin(), list.end(), [&](const std::string& stored) {
-      return vx::select::equal_ignore_case(stored.c_str(), k.c_str());
+      return vx::equal_ignore_case(stored.c_str(), k.c_str());
     });
     if (it != list.end()) list.erase(it);
   }
@@ -175,7 +175,7 @@ TEST_F(CatalogueTest, PruneDeletesExactlyWhatTheNestedWalkDeletes) {
       const std::string k = key_of(pool[rng() % 6], rng() % 2);
       if (std::find(stored.begin(), stored.end(), k) == stored.end()) stored.push_back(k);
     }
-    std::vector<vx::catalogue::FontEntry> entries(rng() % 7);
+    std::vector<vx::FontEntry> entries(rng() % 7);
     std::vector<std::string> entry_keys;
     for (auto& e : entries) {
       vx::copy_field(e.file, pool[rng() % 6]);

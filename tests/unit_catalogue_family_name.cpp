@@ -228,7 +228,7 @@ TEST(FaceFamilyName, FixturesByLang) {
     vx::test::ScopedEnv lang("LANG", c.lang);
     const auto face = vx::catalogue::open_face(library.get(), vx::test::fixture(c.file).c_str(), 0);
     ASSERT_TRUE(face);
-    char dest[vx::catalogue::kNameSize];
+    char dest[vx::kNameSize];
     std::memset(dest, 0, sizeof dest);
     std::strcpy(dest, "untouched");
     EXPECT_EQ(vx::catalogue::face_family_name(face.get(), 1, dest, sizeof dest), c.result);
@@ -279,7 +279,7 @@ TEST(CopyFamilyField, CutsBeforeASplitCharacter) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name.size());
-    char field[vx::catalogue::kNameSize];
+    char field[vx::kNameSize];
     std::memset(field, 'x', sizeof field);
     vx::catalogue::copy_family_field(field, c.name.c_str());
     EXPECT_EQ(std::string(field), c.want);

@@ -142,7 +142,7 @@ class Lifecycle : public CatalogueTest {
 // such pattern.
 TEST_F(Lifecycle, InitTwiceKeepsTheEarlierListWhileAPatternHoldsIt) {
   ASSERT_EQ(FcInit(), FcTrue);
-  const vx::catalogue::FontEntry* first = g_state.first_entry;
+  const vx::FontEntry* first = g_state.first_entry;
   void* const marker = g_state.init_marker;
   const FT_Library library = g_state.ft_library;
   ASSERT_NE(marker, nullptr);
@@ -157,13 +157,13 @@ TEST_F(Lifecycle, InitTwiceKeepsTheEarlierListWhileAPatternHoldsIt) {
   EXPECT_EQ(g_state.retired->first_entry, first);
   EXPECT_EQ(g_state.retired->init_marker, marker);
   EXPECT_EQ(g_state.retired->ft_library, library);
-  EXPECT_EQ(g_state.retired->holders, 4u);
+  EXPECT_EQ(g_state.retired->hold.holders, 4u);
   EXPECT_EQ(held->fonts[0]->entry, first);
   EXPECT_STREQ(first->family, "Helvetica");
   EXPECT_EQ(first->next->index, 0u);
   held.reset();
   EXPECT_EQ(g_state.retired, nullptr);
-  EXPECT_EQ(g_state.build->holders, 0u);
+  EXPECT_EQ(g_state.build->hold.holders, 0u);
 }
 
 // Without patterns every earlier build goes at once: a hundred inits hold
@@ -240,7 +240,7 @@ TEST_F(Lifecycle, ResultsHoldTheirBuildUntilDestroyed) {
     ASSERT_NE(results, nullptr);
     for (int i = 0; i < 50; ++i) ASSERT_EQ(FcInit(), FcTrue);
     ASSERT_EQ(retired_builds().size(), 1u);
-    EXPECT_EQ(g_state.retired->holders, c.faces.size());
+    EXPECT_EQ(g_state.retired->hold.holders, c.faces.size());
     EXPECT_EQ(faces_of(*results), c.faces);
     results.reset();
     EXPECT_EQ(g_state.retired, nullptr);
@@ -323,7 +323,7 @@ TEST_F(Lifecycle, BringUpToDateAfterThirtySeconds) {
     SCOPED_TRACE(c.elapsed);
     ASSERT_EQ(FcInitReinitialize(), FcTrue);
     const std::time_t built = g_state.scan_time;
-    const vx::catalogue::FontEntry* first = g_state.first_entry;
+    const vx::FontEntry* first = g_state.first_entry;
     g_now = built + c.elapsed;
     EXPECT_EQ(FcInitBringUptoDate(), FcTrue);
     EXPECT_EQ(g_state.scan_time, c.rebuilds ? g_now : built);

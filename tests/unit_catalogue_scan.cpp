@@ -60,7 +60,7 @@ TEST(CompleteFontPath, BootDriveAndOfm) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
-    char path[vx::catalogue::kPathSize];
+    char path[vx::kPathSize];
     const bool ok = vx::catalogue::complete_font_path(c.value.c_str(), 'C', path);
     if (c.path != nullptr) {
       ASSERT_TRUE(ok);

@@ -56,7 +56,7 @@ TEST(PatternLifecycle, ReferenceKeepsThePatternAliveUntilTheLastDestroy) {
 
 TEST(PatternDuplicate, CopiesStringsAndSharesFaceAndEntry) {
   PatternPtr src(FcPatternCreate());
-  vx::catalogue::FontEntry entry{};
+  vx::FontEntry entry{};
   src->entry = &entry;
   src->ftface = reinterpret_cast<FT_Face>(&entry);
   src->weight = 200;
@@ -105,8 +105,8 @@ TEST(PatternEqual, FieldByField) {
       {"lang ignored", [](FcPattern* p) { vx::pattern::set_string(p->lang, "ja"); }, none, true},
       {"ftface ignored", [](FcPattern* p) { p->ftface = reinterpret_cast<FT_Face>(p); }, none,
        true},
-      {"entry ignored",
-       [](FcPattern* p) { p->entry = reinterpret_cast<vx::catalogue::FontEntry*>(p); }, none, true},
+      {"entry ignored", [](FcPattern* p) { p->entry = reinterpret_cast<vx::FontEntry*>(p); }, none,
+       true},
       {"weight", none, [](FcPattern* p) { p->weight = 1; }, false},
       {"slant", none, [](FcPattern* p) { p->slant = 100; }, false},
       {"rgba", none, [](FcPattern* p) { p->rgba = 1; }, false},

@@ -161,7 +161,7 @@ TEST(PropertyFace, StoredAsPointerOnly) {
 }
 
 TEST(PropertyEntry, FileIndexAndFallbacksComeFromTheEntry) {
-  vx::catalogue::FontEntry entry{};
+  vx::FontEntry entry{};
   vx::copy_field(entry.file, "C:\\FONTS\\HELV.TTF");
   vx::copy_field(entry.family, "Helvetica");
   vx::copy_field(entry.style, "Bold");

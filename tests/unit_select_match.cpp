@@ -313,12 +313,12 @@ class Recorder final : public vx::select::MatchObserver {
     lines.push_back(std::string("start ") + vx::select::pass_name(pass) +
                     (group != nullptr ? std::string(" ") + group->name : ""));
   }
-  void candidate(vx::select::Pass, const vx::catalogue::FontEntry& e, vx::select::Score score,
+  void candidate(vx::select::Pass, const vx::FontEntry& e, vx::select::Score score,
                  bool best) noexcept override {
     lines.push_back("  #" + std::to_string(cat_.position(&e)) + " " +
                     std::to_string(score.value()) + (best ? " best" : ""));
   }
-  void pass_ended(vx::select::Pass pass, const vx::catalogue::FontEntry* winner,
+  void pass_ended(vx::select::Pass pass, const vx::FontEntry* winner,
                   bool ended_early) noexcept override {
     lines.push_back(std::string("end ") + vx::select::pass_name(pass) + " #" +
                     std::to_string(cat_.position(winner)) + (ended_early ? " early" : ""));

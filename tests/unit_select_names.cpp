@@ -3,6 +3,7 @@
 
 #include "support/pattern_ptr.hpp"
 
+#include "font_entry.hpp"
 #include "pattern/pattern.hpp"
 #include "select/names.hpp"
 
@@ -16,6 +17,8 @@
 namespace {
 
 using namespace vx::select;
+using vx::contains_ignore_case;
+using vx::style_keys_of;
 
 std::string show(const char* s) {
   if (s == nullptr) return "null";

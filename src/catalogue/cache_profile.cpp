@@ -32,8 +32,6 @@ static_assert(kIndexOffset - kStyleOffset == kNameSize);
 
 constexpr std::size_t kKeyListStep = 512;
 
-// cache_open began a batch of the user profile, which cache_close ends.
-constinit bool g_user_profile_batch = false;
 constexpr platform::HAB kAnchor = 1;
 
 // Text field bytes: up to the first NUL within the field, the rest zero,
@@ -53,16 +51,6 @@ void get_text(char (&field)[N], const std::uint8_t* in) noexcept {
   field[N - 1] = 0;
 }
 
-void put_u32(std::uint8_t* out, std::uint32_t v) noexcept {
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::uint32_t get_u32(const std::uint8_t* in) noexcept {
-  std::uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(in[i]) << (8 * i);
-  return v;
-}
-
 // The candidate "<dir>\fccache.ini" for a directory value; false when it
 // would not fit the 260-byte name.
 bool candidate_name(const char* dir, char (&name)[kPathSize]) noexcept {
@@ -77,22 +65,11 @@ bool candidate_name(const char* dir, char (&name)[kPathSize]) noexcept {
   return true;
 }
 
-// ASCII case folding decides which cache keys an entry keeps; the hash
-// must fold the same way.
-constexpr unsigned char fold(unsigned char c) noexcept { return ascii_upper(c); }
-
-bool keys_equal(const char* a, const char* b) noexcept {
-  const auto* x = reinterpret_cast<const unsigned char*>(a);
-  const auto* y = reinterpret_cast<const unsigned char*>(b);
-  for (; fold(*x) == fold(*y); ++x, ++y)
-    if (*x == 0) return true;
-  return false;
-}
-
+// Keys are kept by case-insensitive equality, so the hash folds the same way.
 std::uint64_t folded_hash(const char* s) noexcept {
   std::uint64_t h = 14695981039346656037ull;
   for (const auto* p = reinterpret_cast<const unsigned char*>(s); *p != 0; ++p) {
-    h ^= fold(*p);
+    h ^= fold_case(*p);
     h *= 1099511628211ull;
   }
   return h;
@@ -147,7 +124,7 @@ class EntryKeys {
       KeySlot& slot = slots_[i];
       if (slot.entry == nullptr) return slot;
       if (slot.hash == h && format_cache_key(slot.entry->file, slot.entry->index, slot_key) &&
-          keys_equal(slot_key, key))
+          equal_ignore_case(slot_key, key))
         return slot;
     }
   }
@@ -163,8 +140,8 @@ void record_encode(const FontEntry& entry, Record& record) noexcept {
   std::memcpy(record + kStatusOffset, entry.file_status, kStatusSize);
   put_text(record + kFamilyOffset, entry.family);
   put_text(record + kStyleOffset, entry.style);
-  put_u32(record + kIndexOffset, entry.index);
-  put_u32(record + kLinkOffset, 0);
+  store_le32(record + kIndexOffset, entry.index);
+  store_le32(record + kLinkOffset, 0);
 }
 
 void record_decode(const Record& record, FontEntry& entry) noexcept {
@@ -172,7 +149,7 @@ void record_decode(const Record& record, FontEntry& entry) noexcept {
   std::memcpy(entry.file_status, record + kStatusOffset, kStatusSize);
   get_text(entry.family, record + kFamilyOffset);
   get_text(entry.style, record + kStyleOffset);
-  entry.index = get_u32(record + kIndexOffset);
+  entry.index = load_le32(record + kIndexOffset);
 }
 
 bool format_cache_key(const char* path, long index, char (&key)[kKeySize]) noexcept {
@@ -232,24 +209,71 @@ bool take_candidate(F&& take) noexcept {
 
 }  // namespace
 
-void cache_open(char* opened_name) noexcept {
+OpenCache::OpenCache() noexcept {
   g_state.cache_profile = kNoProfile;
-  const auto opened = [opened_name](HINI ini, const char* name) {
-    g_state.cache_profile = ini;
-    if (opened_name != nullptr) std::memcpy(opened_name, name, std::strlen(name) + 1);
-  };
   const bool found = take_candidate([&](const char* name) {
     const HINI ini = platform::PrfOpenProfile(kAnchor, name);
     if (ini == kNoProfile) return false;
-    opened(ini, name);
+    g_state.cache_profile = ini;
     return true;
   });
   if (found) return;
-  // The records of a whole build are committed together at cache_close, as
-  // they are in a file profile: one synced commit, not one per face.
+  // The records of a whole build are committed together when the owner
+  // dies, as they are in a file profile: one synced commit, not one per face.
   platform::profile_batch_begin(HINI_USERPROFILE);
-  g_user_profile_batch = true;
-  opened(HINI_USERPROFILE, "");
+  user_profile_batch_ = true;
+  g_state.cache_profile = HINI_USERPROFILE;
+}
+
+OpenCache::~OpenCache() {
+  if (user_profile_batch_)
+    (void)platform::profile_batch_end(HINI_USERPROFILE);
+  else if (g_state.cache_profile != HINI_USERPROFILE && g_state.cache_profile != kNoProfile)
+    (void)platform::PrfCloseProfile(g_state.cache_profile);
+  g_state.cache_profile = HINI_USERPROFILE;
+}
+
+namespace {
+
+// True when the record names the face it is stored for. The entry takes its
+// path from the record, so a record under one key that names another file
+// (written by hand, or by someone else) must not make the catalogue open it.
+bool describes(const Record& record, const char* path, long index) noexcept {
+  FontEntry stored{};
+  record_decode(record, stored);
+  return std::strcmp(stored.file, path) == 0 && stored.index == static_cast<std::uint32_t>(index);
+}
+
+enum class Stored { kValid, kAbsent, kUnusable };
+
+// Looks up the stored record of a face. It is valid while it names this face
+// and the identity word and the modification time of its status block equal
+// the file's present ones; absent also when stale, of another length or
+// naming another face; unusable when the file has no status.
+Stored stored_record(const char* key, const char* path, long index, Record& record) noexcept {
+  platform::ULONG length = kRecordSize;
+  if (!platform::PrfQueryProfileData(g_state.cache_profile, kCacheApp, key, record, &length) ||
+      length != kRecordSize || !describes(record, path, index))
+    return Stored::kAbsent;
+  std::uint8_t now[kStatusSize];
+  if (!platform::file_status(path, now)) return Stored::kUnusable;
+  const std::uint8_t* stored = record + kRecordStatusOffset;
+  const bool same = std::memcmp(stored + platform::kStatusIdentityOffset,
+                                now + platform::kStatusIdentityOffset, 4) == 0 &&
+                    std::memcmp(stored + platform::kStatusMtimeOffset,
+                                now + platform::kStatusMtimeOffset, 8) == 0;
+  return same ? Stored::kValid : Stored::kAbsent;
+}
+
+}  // namespace
+
+bool OpenCache::take_record(const char* path, long index, Record& record) noexcept {
+  char key[kKeySize];
+  const bool has_key = format_cache_key(path, index, key);
+  const Stored stored = has_key ? stored_record(key, path, index, record) : Stored::kAbsent;
+  if (stored == Stored::kValid) return true;
+  if (stored == Stored::kUnusable) return false;
+  return cache_store_face(index, record, path, has_key ? key : nullptr);
 }
 
 CacheLocation cache_location() noexcept {
@@ -294,16 +318,6 @@ bool cache_prune() noexcept {
       (void)platform::PrfWriteProfileData(g_state.cache_profile, kCacheApp, key, nullptr, 0);
   });
   return true;
-}
-
-void cache_close() noexcept {
-  if (g_user_profile_batch) {
-    g_user_profile_batch = false;
-    (void)platform::profile_batch_end(HINI_USERPROFILE);
-  } else if (g_state.cache_profile != HINI_USERPROFILE && g_state.cache_profile != kNoProfile) {
-    (void)platform::PrfCloseProfile(g_state.cache_profile);
-  }
-  g_state.cache_profile = HINI_USERPROFILE;
 }
 
 }  // namespace vx::catalogue

@@ -90,14 +90,6 @@ class KeyList {
 // list of the last query.
 [[nodiscard]] KeyList profile_list_keys(platform::HINI profile, const char* app) noexcept;
 
-// Opens the first cache profile that opens of $HOME\fccache.ini,
-// $TEMP\fccache.ini and fccache.ini in the current directory, into
-// g_state.cache_profile; HINI_USERPROFILE when none does. A candidate name
-// that would not fit 260 bytes is not tried. When opened_name is given
-// (kPathSize bytes) it receives the name that opened, or "" for the user
-// profile.
-void cache_open(char* opened_name = nullptr) noexcept;
-
 // Makes the record of face `index` of `path` from the font file into
 // `record` and, when `key` is not null, writes it to the cache profile
 // under `key`. False when the face cannot be used: FreeType cannot open it,
@@ -110,9 +102,30 @@ void cache_open(char* opened_name = nullptr) noexcept;
 // key list cannot be allocated.
 [[nodiscard]] bool cache_prune() noexcept;
 
-// Closes the cache profile unless it is the user profile; leaves
-// g_state.cache_profile at HINI_USERPROFILE.
-void cache_close() noexcept;
+// The cache profile of one build, open while the object lives: the first
+// of $HOME\fccache.ini, $TEMP\fccache.ini and fccache.ini in the current
+// directory that opens, else the user profile (whose records are then
+// committed together when the object dies). Its handle is in
+// g_state.cache_profile meanwhile; afterwards that is HINI_USERPROFILE and
+// a file profile is closed, its records committed.
+class OpenCache {
+ public:
+  OpenCache() noexcept;
+  ~OpenCache();
+  OpenCache(const OpenCache&) = delete;
+  OpenCache& operator=(const OpenCache&) = delete;
+
+  // The record of face `index` of `path` into `record` (cleared by the
+  // caller): the stored one while it names this face and the file's status
+  // is unchanged, else a fresh one read from the face and stored. False when
+  // the face cannot be used (no status, FreeType cannot open it, no family).
+  [[nodiscard]] bool take_record(const char* path, long index, Record& record) noexcept;
+  // cache_prune on this profile.
+  [[nodiscard]] bool prune() noexcept { return cache_prune(); }
+
+ private:
+  bool user_profile_batch_ = false;
+};
 
 // The family name of a face when its name table offers none: FreeType's
 // name cut to the field at a whole UTF-8 character.

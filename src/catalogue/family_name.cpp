@@ -13,14 +13,6 @@ namespace vx::catalogue {
 
 namespace {
 
-constexpr unsigned char fold(char c) noexcept { return ascii_upper(static_cast<unsigned char>(c)); }
-
-bool starts_with_ignore_case(const char* s, const char* prefix) noexcept {
-  for (; *prefix != 0; ++s, ++prefix)
-    if (*s == 0 || fold(*s) != fold(*prefix)) return false;
-  return true;
-}
-
 NameRecord record_at(FT_Face face, std::size_t i) noexcept {
   FT_SfntName name{};
   // A record that FreeType cannot load keeps the zero length and null bytes.

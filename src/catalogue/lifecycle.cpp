@@ -32,14 +32,24 @@ void release_build(Build* b) noexcept {
   deallocate(b);
 }
 
+// The release that the last pattern of a retired build runs (vx::drop): the
+// build leaves the retired list and goes.
+void release_retired(BuildHold* hold) noexcept {
+  Build* const b = reinterpret_cast<Build*>(hold);  // hold is the record's first member
+  (b->prev != nullptr ? b->prev->next : g_state.retired) = b->next;
+  if (b->next != nullptr) b->next->prev = b->prev;
+  release_build(b);
+}
+
 // Ends a build's time as current, once what it owns is in the record: it
 // goes at once when no pattern holds it, else it waits in the retired list
-// for its last pattern (build_drop).
+// for its last pattern.
 void retire(Build* b) noexcept {
-  if (b->holders == 0) {
+  if (b->hold.holders == 0) {
     release_build(b);
     return;
   }
+  b->hold.release_when_unheld = release_retired;
   b->prev = nullptr;
   b->next = g_state.retired;
   if (b->next != nullptr) b->next->prev = b;
@@ -82,16 +92,19 @@ bool init() noexcept {
   g_state.build = fresh;
   g_state.ft_library = library.release();
 
-  cache_open();
-  if (!scan_installed_fonts()) {
+  bool scanned = false;
+  bool pruned = false;
+  {
+    OpenCache cache;
+    scanned = scan_installed_fonts(cache);
+    pruned = scanned && cache.prune();
+  }  // closed: the build's records are committed
+  if (!scanned) {
     // The marker stays the current one, so the previous build goes without it.
-    cache_close();
     if (previous != nullptr) retire(previous);
     return false;
   }
   // A prune that could not list the records leaves the scan time as it was.
-  const bool pruned = cache_prune();
-  cache_close();
   if (pruned) g_state.scan_time = platform::clock_now();
   install_marker(previous);
   if (previous != nullptr) retire(previous);
@@ -132,23 +145,18 @@ bool bring_up_to_date() noexcept {
   return true;
 }
 
-void attach_entry(FcPattern& p, FontEntry& e) noexcept {
-  build_hold(g_state.build);
-  build_drop(p.build);
-  p.entry = &e;
-  p.build = g_state.build;
+void start_if_needed() noexcept {
+  if (g_state.init_marker == nullptr) (void)init();
 }
 
-void build_hold(Build* b) noexcept {
-  if (b != nullptr) ++b->holders;
-}
-
-void build_drop(Build* b) noexcept {
-  if (b == nullptr || --b->holders > 0 || b == g_state.build) return;
-  // The last pattern of a retired build: the build leaves the list and goes.
-  (b->prev != nullptr ? b->prev->next : g_state.retired) = b->next;
-  if (b->next != nullptr) b->next->prev = b->prev;
-  release_build(b);
+void attach_entry(FcPattern& p, const FontEntry& e) noexcept {
+  BuildHold* const current = g_state.build != nullptr ? &g_state.build->hold : nullptr;
+  hold(current);
+  drop(p.build);
+  // The pattern may write the entry's index (FC_INDEX), and the catalogue
+  // that owns the entry lets it.
+  p.entry = const_cast<FontEntry*>(&e);
+  p.build = current;
 }
 
 }  // namespace vx::catalogue

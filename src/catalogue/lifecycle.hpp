@@ -4,9 +4,10 @@
 
 #include "vx.hpp"
 
-namespace vx::catalogue {
+#include "font_entry.hpp"
+#include "pattern/pattern.hpp"
 
-struct FontEntry;
+namespace vx::catalogue {
 
 // Builds the catalogue of the installed faces: a record that counts the
 // patterns of the new build, a new FreeType object, the scan through the
@@ -33,9 +34,14 @@ void fini() noexcept;
 // else true at once.
 [[nodiscard]] bool bring_up_to_date() noexcept;
 
+// The lazy start of FcPatternBuild: init when the library is not
+// initialised. A failed start is retried by the next call; the caller goes
+// on either way.
+void start_if_needed() noexcept;
+
 // Makes p refer to e, an entry of the current list, holding the current
 // build (see build_hold) instead of any build p held before. Costs one
 // counter step: selection calls it for every result pattern it makes.
-void attach_entry(FcPattern& p, FontEntry& e) noexcept;
+void attach_entry(FcPattern& p, const FontEntry& e) noexcept;
 
 }  // namespace vx::catalogue

@@ -5,7 +5,6 @@
 #include "catalogue/freetype.hpp"
 #include "catalogue/state.hpp"
 #include "pattern/pattern.hpp"
-#include "select/names.hpp"
 
 #include <climits>
 #include <memory>
@@ -38,7 +37,7 @@ FcPattern* query_face(FT_Face face) noexcept {
   if (face == nullptr) return nullptr;
   PatternPtr p(pattern::create());
   if (!p) return nullptr;
-  select::default_substitute(p.get());
+  pattern::default_substitute(p.get());
   if (!copy_name(p->family, face->family_name) || !copy_name(p->style, face->style_name))
     return nullptr;
   return p.release();

@@ -3,6 +3,7 @@
 
 #include "vx.hpp"
 
+#include "catalogue/cache_profile.hpp"
 #include "catalogue/state.hpp"
 
 namespace vx::catalogue {
@@ -18,10 +19,9 @@ inline constexpr const char kInstalledFontsApp[] = "PM_Fonts";
 
 // Replaces the catalogue list with one entry per usable face of every file
 // that "PM_Fonts" of the user profile lists, in key order and then by face
-// index, taking each face's record from the open cache profile while it is
-// valid and reading the face afresh otherwise. The previous list is left to
-// the caller. False, with an empty list, when the key list cannot be
-// allocated.
-[[nodiscard]] bool scan_installed_fonts() noexcept;
+// index, taking each face's record from the open cache profile (stored while
+// valid, else read afresh). The previous list is left to the caller. False,
+// with an empty list, when the key list cannot be allocated.
+[[nodiscard]] bool scan_installed_fonts(OpenCache& cache) noexcept;
 
 }  // namespace vx::catalogue

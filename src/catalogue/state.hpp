@@ -1,43 +1,16 @@
-// The catalogue's in-memory records: FontEntry and the process state.
+// The process state of the catalogue: its builds and LibraryState. The
+// entries themselves are the face records of font_entry.hpp.
 #pragma once
 
 #include "vx.hpp"
+
+#include "font_entry.hpp"
 
 #include <cstdint>
 #include <ctime>
 #include <type_traits>
 
 namespace vx::catalogue {
-
-constexpr std::size_t kPathSize = 260;
-constexpr std::size_t kStatusSize = 108;
-constexpr std::size_t kNameSize = 128;
-
-// Bits of a style name's keywords, found once when the entry is made so that
-// selection does not search the style text on every request.
-enum StyleKey : std::uint8_t {
-  kStyleBold = 1u << 0,
-  kStyleHeavy = 1u << 1,
-  kStyleBlack = 1u << 2,
-  kStyleLight = 1u << 3,
-  kStyleThin = 1u << 4,
-  kStyleHairline = 1u << 5,
-  kStyleItalic = 1u << 6,
-  kStyleOblique = 1u << 7,
-};
-
-// One face of one installed font file. In memory it is a node of the
-// catalogue list; on disk it is the 632-byte record of cache_profile.hpp,
-// written and read field by field (never as this struct).
-struct FontEntry {
-  char file[kPathSize];                   // completed path, NUL-padded
-  std::uint8_t file_status[kStatusSize];  // see platform::file_status
-  char family[kNameSize];                 // UTF-8 or FreeType's name
-  char style[kNameSize];                  // FreeType's style, or "Regular"
-  std::uint32_t index;                    // face index within the file
-  FontEntry* next;                        // catalogue link, null at the end
-  std::uint8_t style_keys;                // StyleKey bits of `style`
-};
 
 // One build of the catalogue (its FreeType object, entry list and marker) as
 // the patterns that refer to its entries see it. While the build is current
@@ -47,7 +20,7 @@ struct FontEntry {
 // destroyed. A build that no pattern refers to is released as soon as it
 // stops being current, so every retired record has holders.
 struct Build {
-  std::size_t holders;  // live patterns whose entry belongs to this build
+  BuildHold hold;  // first: patterns hold &hold, which is the record's address
   FT_Library ft_library;
   FontEntry* first_entry;
   void* init_marker;

@@ -2,7 +2,7 @@
 // property access, font sets and object sets.
 #include "vx.hpp"
 
-#include "catalogue/state.hpp"
+#include "catalogue/lifecycle.hpp"
 #include "pattern/font_set.hpp"
 #include "pattern/pattern.hpp"
 #include "pattern/properties.hpp"
@@ -29,7 +29,7 @@ VX_API FcBool FcPatternDel(FcPattern*, const char*) VX_NOTHROW { return FcTrue; 
 // an answer rather than a crash.
 VX_API int FcStrCmpIgnoreCase(const FcChar8* s1, const FcChar8* s2) VX_NOTHROW {
   if (s1 == nullptr || s2 == nullptr) return (s1 != nullptr) - (s2 != nullptr);
-  return strcasecmp(as_text(s1), as_text(s2));
+  return compare_ignore_case(as_text(s1), as_text(s2));
 }
 
 VX_API FcPattern* FcPatternCreate(void) VX_NOTHROW { return pattern::create(); }
@@ -93,9 +93,7 @@ VX_API FcBool FcPatternAddWeak(FcPattern* p, const char* object, FcValue value, 
 }
 
 VX_API FcPattern* FcPatternBuild(FcPattern* p, ...) VX_NOTHROW {
-  // The first build of a process starts the library; a failed start is
-  // retried by the next build, and the build goes on either way.
-  if (catalogue::g_state.init_marker == nullptr) (void)FcInit();
+  catalogue::start_if_needed();
   FcPattern* const created = p == nullptr ? pattern::create() : nullptr;
   FcPattern* const target = p != nullptr ? p : created;
   if (target == nullptr) return nullptr;

@@ -2,7 +2,6 @@
 
 #include "pattern/pattern.hpp"
 
-#include <strings.h>
 #include <cmath>
 
 namespace vx::pattern {
@@ -44,7 +43,7 @@ void destroy(FcPattern* p) noexcept {
   deallocate(p->family);
   deallocate(p->style);
   deallocate(p->lang);
-  catalogue::build_drop(p->build);
+  drop(p->build);
   deallocate(p);
 }
 
@@ -57,7 +56,7 @@ FcPattern* duplicate(const FcPattern* p) noexcept {
   copy->family = p->family != nullptr ? copy_string(p->family) : nullptr;
   copy->style = p->style != nullptr ? copy_string(p->style) : nullptr;
   copy->lang = p->lang != nullptr ? copy_string(p->lang) : nullptr;
-  catalogue::build_hold(copy->build);
+  hold(copy->build);
   return copy;
 }
 
@@ -65,7 +64,7 @@ namespace {
 
 bool same_name(const char* a, const char* b) noexcept {
   if (a == nullptr || b == nullptr) return a == b;
-  return strcasecmp(a, b) == 0;
+  return equal_ignore_case(a, b);
 }
 
 // Absolute tolerance of one double epsilon; a NaN difference is not greater
@@ -90,6 +89,13 @@ void set_string(char*& slot, const char* value) noexcept {
   char* fresh = copy_string(value);
   deallocate(slot);
   slot = fresh;
+}
+
+void default_substitute(FcPattern* p) noexcept {
+  if (p == nullptr) return;
+  if (p->weight == 0) p->weight = 100;
+  if (p->pixelsize == 0.0) p->pixelsize = 12.5;
+  if (p->size == 0.0) p->size = 12.0;
 }
 
 }  // namespace vx::pattern

@@ -3,21 +3,10 @@
 
 #include "vx.hpp"
 
+#include "font_entry.hpp"
+
 #include <cstdint>
 #include <memory>
-
-namespace vx::catalogue {
-struct FontEntry;
-struct Build;
-
-// The catalogue's reference hook, defined with it. A pattern whose entry
-// belongs to build b holds b once from its creation or duplication until its
-// last reference goes, so that b's entries outlive it; dropping the last
-// hold of a build that is no longer current releases that build. Null does
-// nothing.
-void build_hold(Build* b) noexcept;
-void build_drop(Build* b) noexcept;
-}  // namespace vx::catalogue
 
 // The record behind the public opaque FcPattern: one slot per property.
 // Numbers and flags always hold a value; the strings, the face and the
@@ -44,8 +33,8 @@ struct FcPattern {
   FT_Face ftface;
   std::int32_t ref_count;
   char* lang;
-  vx::catalogue::FontEntry* entry;
-  vx::catalogue::Build* build;
+  vx::FontEntry* entry;
+  vx::BuildHold* build;
 };
 
 namespace vx::pattern {
@@ -61,6 +50,10 @@ void destroy(FcPattern* p) noexcept;
 // source or a failed record.
 [[nodiscard]] FcPattern* duplicate(const FcPattern* p) noexcept;
 [[nodiscard]] bool equal(const FcPattern* a, const FcPattern* b) noexcept;
+
+// Fills an unset request: weight 0 becomes 100, pixel size 0.0 becomes 12.5,
+// size 0.0 becomes 12.0. Nothing else changes; null is ignored.
+void default_substitute(FcPattern* p) noexcept;
 
 // Replaces *slot by a heap copy of value (null stays absent when the copy
 // fails). The copy is taken before the old string is released, so value may

@@ -2,7 +2,7 @@
 
 #include "pattern/properties.hpp"
 
-#include "catalogue/state.hpp"
+#include "font_entry.hpp"
 #include "pattern/pattern.hpp"
 
 #include <cstring>
@@ -115,7 +115,7 @@ FcResult get_double(const FcPattern* p, const char* name, int id, double* out) n
 
 FcResult get_string(const FcPattern* p, const char* name, int id, FcChar8** out) noexcept {
   if (FcResult r = precheck(p, id, out); r != FcResultMatch) return r;
-  const catalogue::FontEntry* entry = p->entry;
+  const vx::FontEntry* entry = p->entry;
   const char* value = nullptr;
   switch (find_property(name)) {
     case Prop::kFamily:

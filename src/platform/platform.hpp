@@ -7,9 +7,12 @@
 
 #include "vx.hpp"
 
+#include "font_entry.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <string>
 
 namespace vx::platform {
 
@@ -57,6 +60,11 @@ HINI PrfOpenProfile(HAB hab, const char* name) noexcept;
 // HINI_USERPROFILE (never closed), and when the pending writes could not be
 // committed (they are lost; the handle is closed all the same).
 BOOL PrfCloseProfile(HINI ini) noexcept;
+
+// The file that a profile name stands for: profile names follow OS/2
+// conventions, where '\' separates directories as '/' does. Throws only
+// std::bad_alloc.
+[[nodiscard]] std::string profile_file_name(const char* name);
 
 // What PrfOpenProfile would do with `name`, found without creating or
 // writing anything: open an existing profile, create a new one, or refuse.
@@ -154,7 +162,7 @@ ULONG DosQuerySysInfo(ULONG first, ULONG last, void* buffer, ULONG size) noexcep
 
 // ---- Files, environment, clock -------------------------------------------
 
-constexpr std::size_t kStatusSize = 108;
+using vx::kStatusSize;  // the block that a face record stores
 // Status block layout (little-endian, the rest zero):
 //   0  u64 device            8  u64 inode        16 u64 size
 //   24 u32 mode              28 u32 link count

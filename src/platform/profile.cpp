@@ -264,15 +264,6 @@ HINI next_handle() noexcept {
   return g_profiles.last_handle;
 }
 
-// Profile names follow OS/2 conventions: '\' separates directories as '/' does.
-std::string profile_file_name(const char* name) {
-  std::string path(name);
-  for (char& c : path) {
-    if (c == '\\') c = '/';
-  }
-  return path;
-}
-
 // The file that stands for the user profile: USER_INI, else the per-user
 // configuration directory. Empty when none can be named.
 std::string user_profile_name(bool& is_default) {
@@ -429,6 +420,14 @@ ULONG copy_key_list(std::string_view names, char* buffer, ULONG size) noexcept {
 }
 
 }  // namespace
+
+std::string profile_file_name(const char* name) {
+  std::string path(name);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return path;
+}
 
 std::uint64_t profile_key_list_queries() noexcept { return Profile::g_key_list_queries; }
 

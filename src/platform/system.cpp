@@ -21,14 +21,6 @@ thread_local constinit ULONG t_last_error = NO_ERROR;
 
 constexpr ULONG kBootDriveC = 3;
 
-void store_u32(std::uint8_t* at, std::uint32_t v) noexcept {
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-void store_u64(std::uint8_t* at, std::uint64_t v) noexcept {
-  for (int i = 0; i < 8; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
 // Nanoseconds since the epoch. Computed in unsigned arithmetic: the value is
 // only compared for equality, and a wrap for absurd times is not undefined.
 std::uint64_t nanoseconds(const timespec& t) noexcept {
@@ -70,14 +62,14 @@ bool file_status(const char* path, std::uint8_t (&block)[kStatusSize]) noexcept 
   const auto inode = static_cast<std::uint64_t>(st.st_ino);
   const auto size = static_cast<std::uint64_t>(st.st_size);
   std::memset(block, 0, kStatusSize);
-  store_u64(block + 0, device);
-  store_u64(block + 8, inode);
-  store_u64(block + 16, size);
-  store_u32(block + 24, static_cast<std::uint32_t>(st.st_mode));
-  store_u32(block + 28, static_cast<std::uint32_t>(st.st_nlink));
-  store_u32(block + kStatusIdentityOffset, identity_word(device, inode, size));
-  store_u64(block + 56, nanoseconds(st.st_ctim));
-  store_u64(block + kStatusMtimeOffset, nanoseconds(st.st_mtim));
+  store_le64(block + 0, device);
+  store_le64(block + 8, inode);
+  store_le64(block + 16, size);
+  store_le32(block + 24, static_cast<std::uint32_t>(st.st_mode));
+  store_le32(block + 28, static_cast<std::uint32_t>(st.st_nlink));
+  store_le32(block + kStatusIdentityOffset, identity_word(device, inode, size));
+  store_le64(block + 56, nanoseconds(st.st_ctim));
+  store_le64(block + kStatusMtimeOffset, nanoseconds(st.st_mtim));
   return true;
 }
 

@@ -2,6 +2,7 @@
 // are noexcept and allocate through the nothrow seam.
 #include "vx.hpp"
 
+#include "pattern/pattern.hpp"
 #include "select/list.hpp"
 #include "select/match.hpp"
 #include "select/names.hpp"
@@ -13,7 +14,7 @@ using namespace vx;
 extern "C" {
 
 VX_API void FcDefaultSubstitute(FcPattern* pattern) VX_NOTHROW {
-  select::default_substitute(pattern);
+  pattern::default_substitute(pattern);
 }
 
 VX_API FcPattern* FcFontMatch(FcConfig*, FcPattern* p, FcResult* result) VX_NOTHROW {

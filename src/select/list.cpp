@@ -2,8 +2,8 @@
 
 #include "select/list.hpp"
 
+#include "catalogue/catalogue.hpp"
 #include "catalogue/lifecycle.hpp"
-#include "catalogue/state.hpp"
 #include "pattern/font_set.hpp"
 #include "pattern/pattern.hpp"
 #include "select/match.hpp"
@@ -14,7 +14,7 @@
 
 namespace vx::select {
 
-using catalogue::FontEntry;
+using vx::FontEntry;
 
 namespace {
 
@@ -23,10 +23,10 @@ using SetPtr = pattern::FontSetPtr;
 
 // Appends a new pattern that references `entry`; false (set unchanged) when
 // the pattern cannot be made or added.
-[[nodiscard]] bool add_listed(FcFontSet* set, FontEntry* entry) noexcept {
+[[nodiscard]] bool add_listed(FcFontSet* set, const FontEntry& entry) noexcept {
   PatternPtr p(pattern::create());
   if (p == nullptr) return false;
-  catalogue::attach_entry(*p, *entry);
+  catalogue::attach_entry(*p, entry);
   if (!pattern::font_set_add(set, p.get())) return false;
   (void)p.release();  // the set holds its reference now
   return true;
@@ -38,10 +38,10 @@ FcFontSet* list_family(const char* family) noexcept {
   SetPtr set(pattern::font_set_create());
   if (set == nullptr) return nullptr;
   const GenericGroup* group = generic_group_of(family, GroupUse::kList);
-  for (FontEntry* e = catalogue::g_state.first_entry; e != nullptr; e = e->next) {
-    if (family == nullptr || contains_ignore_case(e->family, family)) {
+  for (const FontEntry& e : catalogue::entries()) {
+    if (family == nullptr || contains_ignore_case(e.family, family)) {
       if (!add_listed(set.get(), e)) return nullptr;
-    } else if (group != nullptr && is_substitute(*group, e->family)) {
+    } else if (group != nullptr && is_substitute(*group, e.family)) {
       if (!add_listed(set.get(), e)) return nullptr;
       break;  // the substitute closes the listing
     }

@@ -2,14 +2,14 @@
 
 #include "select/match.hpp"
 
+#include "catalogue/catalogue.hpp"
 #include "catalogue/lifecycle.hpp"
-#include "catalogue/state.hpp"
 #include "pattern/pattern.hpp"
 #include "select/names.hpp"
 
 namespace vx::select {
 
-using catalogue::FontEntry;
+using vx::FontEntry;
 
 namespace {
 
@@ -19,19 +19,19 @@ namespace {
 template <class Admit, class WeightAgrees>
 std::optional<Selection> run_pass(Pass pass, SlantRange slant, Admit admit,
                                   WeightAgrees weight_agrees, MatchObserver* observer) noexcept {
-  FontEntry* best = nullptr;
+  const FontEntry* best = nullptr;
   Score best_score{false, false};
   bool ended_early = false;
-  for (FontEntry* e = catalogue::g_state.first_entry; e != nullptr; e = e->next) {
-    if (!admit(*e)) continue;
-    const Score score{weight_agrees(e->style_keys), slant_agrees(slant, e->style_keys)};
+  for (const FontEntry& e : catalogue::entries()) {
+    if (!admit(e)) continue;
+    const Score score{weight_agrees(e.style_keys), slant_agrees(slant, e.style_keys)};
     const bool better = best == nullptr || score.value() > best_score.value();
-    if (observer != nullptr) observer->candidate(pass, *e, score, better);
+    if (observer != nullptr) observer->candidate(pass, e, score, better);
     if (!better) continue;
-    best = e;
+    best = &e;
     best_score = score;
     if (score.value() == kPerfectScore) {
-      ended_early = e->next != nullptr;
+      ended_early = e.next != nullptr;
       break;
     }
   }
@@ -105,7 +105,7 @@ std::optional<Selection> select_entry(const Request& request, MatchObserver* obs
       observer);
 }
 
-FcPattern* make_result(FontEntry& winner, double pixelsize) noexcept {
+FcPattern* make_result(const FontEntry& winner, double pixelsize) noexcept {
   FcPattern* p = pattern::create();
   if (p == nullptr) return nullptr;
   // The family copy is part of the answer: a result without it would compare

@@ -5,14 +5,11 @@
 
 #include "vx.hpp"
 
+#include "font_entry.hpp"
 #include "select/names.hpp"
 
 #include <cstdint>
 #include <optional>
-
-namespace vx::catalogue {
-struct FontEntry;
-}
 
 namespace vx::select {
 
@@ -53,7 +50,7 @@ struct Request {
 
 // The winner of a search: the entry, the pass that chose it, its score.
 struct Selection {
-  catalogue::FontEntry* entry;
+  const vx::FontEntry* entry;
   Pass pass;
   Score score;
 };
@@ -70,11 +67,10 @@ class MatchObserver {
   virtual void pass_started(Pass, const GenericGroup* /*group*/) noexcept {}
   // An admitted entry with its score; best when it became the pass's best so
   // far (it beat every earlier one; ties keep the earlier entry).
-  virtual void candidate(Pass, const catalogue::FontEntry&, Score, bool /*best*/) noexcept {}
+  virtual void candidate(Pass, const vx::FontEntry&, Score, bool /*best*/) noexcept {}
   // A pass finished. winner is null when nothing was admitted; ended_early
   // when a perfect score stopped the walk before the end of the list.
-  virtual void pass_ended(Pass, const catalogue::FontEntry* /*winner*/,
-                          bool /*ended_early*/) noexcept {}
+  virtual void pass_ended(Pass, const vx::FontEntry* /*winner*/, bool /*ended_early*/) noexcept {}
 
  protected:
   ~MatchObserver() = default;
@@ -90,7 +86,7 @@ class MatchObserver {
 // its style describes, the given pixel size, the entry; every other field at
 // its default. Null when it cannot be allocated. Caller owns; release with
 // pattern::destroy.
-[[nodiscard]] FcPattern* make_result(catalogue::FontEntry& winner, double pixelsize) noexcept;
+[[nodiscard]] FcPattern* make_result(const vx::FontEntry& winner, double pixelsize) noexcept;
 
 // The best match: a new pattern (caller owns) and FcResultMatch in *result,
 // or null and FcResultNoMatch (also when the result cannot be allocated).

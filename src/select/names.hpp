@@ -1,6 +1,5 @@
-// Name tests shared by selection and the catalogue: case-insensitive string
-// tests, the generic family groups, and the reading of weight and slant from
-// a style name's keywords.
+// Name tests of selection: the generic family groups, and the reading of
+// weight and slant from a style name's keywords (vx::style_keys_of).
 #pragma once
 
 #include "vx.hpp"
@@ -8,17 +7,6 @@
 #include <cstdint>
 
 namespace vx::select {
-
-// Nonzero when needle occurs in haystack without regard to ASCII letter
-// case (the folding of toupper in the "C" locale). Allocates nothing. An
-// empty needle is found in every haystack. Neither argument may be null.
-[[nodiscard]] bool contains_ignore_case(const char* haystack, const char* needle) noexcept;
-
-// Case-insensitive equality (the comparison of FcStrCmpIgnoreCase).
-[[nodiscard]] bool equal_ignore_case(const char* a, const char* b) noexcept;
-
-// The catalogue::StyleKey bits of the keywords that a style name contains.
-[[nodiscard]] std::uint8_t style_keys_of(const char* style) noexcept;
 
 // ---- Generic family groups -------------------------------------------------
 
@@ -83,11 +71,5 @@ struct StyleDescription {
   std::int32_t slant;
 };
 [[nodiscard]] StyleDescription describe_style(std::uint8_t style_keys) noexcept;
-
-// ---- Defaults --------------------------------------------------------------
-
-// Fills an unset request: weight 0 becomes 100, pixel size 0.0 becomes 12.5,
-// size 0.0 becomes 12.0. Nothing else changes; null is ignored.
-void default_substitute(FcPattern* p) noexcept;
 
 }  // namespace vx::select

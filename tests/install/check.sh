@@ -8,7 +8,9 @@ rm -rf "$work"
 mkdir -p "$work"
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
-for f in include/vornelix.h bin/vornelix share/man/man1/vornelix.1; do
+tool=
+[ -d "$build/tools" ] && tool=bin/vornelix  # a build without the tool installs none
+for f in include/vornelix.h $tool share/man/man1/vornelix.1; do
   test -e "$prefix/$f" || { echo "not installed: $f"; exit 1; }
 done
 libdir=$(dirname "$(find "$prefix" -name libvornelix.so.1 | head -n 1)")

@@ -31,11 +31,11 @@ class TestCatalogue {
         saved_first_(catalogue::g_state.first_entry),
         saved_last_(catalogue::g_state.last_entry) {
     for (std::size_t i = 0; i < faces.size(); ++i) {
-      catalogue::FontEntry& e = entries_[i];
+      vx::FontEntry& e = entries_[i];
       std::snprintf(e.file, sizeof e.file, "/fonts/face%zu.ttf", i);
       copy_field(e.family, faces[i].family);
       copy_field(e.style, faces[i].style);
-      e.style_keys = select::style_keys_of(e.style);
+      e.style_keys = vx::style_keys_of(e.style);
       e.index = static_cast<std::uint32_t>(100 + i);
       e.next = i + 1 < faces.size() ? &entries_[i + 1] : nullptr;
     }
@@ -49,20 +49,20 @@ class TestCatalogue {
   TestCatalogue(const TestCatalogue&) = delete;
   TestCatalogue& operator=(const TestCatalogue&) = delete;
 
-  catalogue::FontEntry& operator[](std::size_t i) { return entries_[i]; }
+  vx::FontEntry& operator[](std::size_t i) { return entries_[i]; }
   std::size_t size() const { return entries_.size(); }
 
   // Position of an entry of this catalogue; -1 for null or a foreign entry.
-  int position(const catalogue::FontEntry* e) const {
+  int position(const vx::FontEntry* e) const {
     for (std::size_t i = 0; i < entries_.size(); ++i)
       if (&entries_[i] == e) return static_cast<int>(i);
     return -1;
   }
 
  private:
-  std::vector<catalogue::FontEntry> entries_;  // never resized: links point into it
-  catalogue::FontEntry* saved_first_;
-  catalogue::FontEntry* saved_last_;
+  std::vector<vx::FontEntry> entries_;  // never resized: links point into it
+  vx::FontEntry* saved_first_;
+  vx::FontEntry* saved_last_;
 };
 
 }  // namespace vx::test

@@ -52,9 +52,7 @@ int cmd_cache(Args& args) {
   }
 
   // Profile names use both separators; show the file as this system names it.
-  std::string name = location.name;
-  for (char& c : name)
-    if (c == '\\') c = '/';
+  const std::string name = platform::profile_file_name(location.name);
   std::error_code ec;
   std::string where = location.kind == catalogue::CacheKind::kUserProfile
                           ? std::string("the user profile (@user)")

@@ -6,7 +6,7 @@
 #include "png_write.hpp"
 #include "render.hpp"
 
-#include "catalogue/state.hpp"
+#include "catalogue/catalogue.hpp"
 #include "pattern/font_set.hpp"
 #include "pattern/pattern.hpp"
 #include "select/list.hpp"
@@ -99,9 +99,9 @@ std::string hex_code(std::uint32_t c) {
 // answer for "sans" tells only bold from not bold, and may be a light face),
 // else that answer, else the first installed face.
 std::optional<FaceRow> caption_face() {
-  for (const auto* e = catalogue::g_state.first_entry; e != nullptr; e = e->next)
-    if (e->style_keys == 0 && select::contains_ignore_case(e->family, "sans"))
-      return FaceRow{e->family, e->style, e->file, static_cast<int>(e->index)};
+  for (const FontEntry& e : catalogue::entries())
+    if (e.style_keys == 0 && vx::contains_ignore_case(e.family, "sans"))
+      return FaceRow{e.family, e.style, e.file, static_cast<int>(e.index)};
   PatternPtr request(FcPatternCreate());
   if (request == nullptr) return std::nullopt;
   FcPatternAddString(request.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans"));
@@ -200,7 +200,7 @@ int show_specimen(Args& args) {
                  request->family == nullptr ? " (it names no family: add --family)" : "");
     return kNothing;
   }
-  const catalogue::FontEntry& entry = *chosen->entry;
+  const vx::FontEntry& entry = *chosen->entry;
   const FaceRow face{entry.family, entry.style, entry.file, static_cast<int>(entry.index)};
 
   FtLibraryPtr library;

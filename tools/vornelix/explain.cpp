@@ -3,7 +3,7 @@
 #include "cli.hpp"
 #include "output.hpp"
 
-#include "catalogue/state.hpp"
+#include "font_entry.hpp"
 #include "pattern/pattern.hpp"
 #include "select/match.hpp"
 
@@ -71,7 +71,7 @@ class Printer final : public select::MatchObserver {
     }
   }
 
-  void candidate(select::Pass, const catalogue::FontEntry& e, select::Score score,
+  void candidate(select::Pass, const vx::FontEntry& e, select::Score score,
                  bool best) noexcept override {
     ++admitted_;
     std::printf("  score %d (weight %s, slant %s)%s  %s / %s  %s\\%04u\n", score.value(),
@@ -79,8 +79,7 @@ class Printer final : public select::MatchObserver {
                 best ? " best so far" : "            ", e.family, e.style, e.file, e.index);
   }
 
-  void pass_ended(select::Pass, const catalogue::FontEntry* winner,
-                  bool ended_early) noexcept override {
+  void pass_ended(select::Pass, const vx::FontEntry* winner, bool ended_early) noexcept override {
     if (winner == nullptr) {
       std::printf("  admitted nothing\n");
       return;
