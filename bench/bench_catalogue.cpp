@@ -40,13 +40,16 @@ constexpr int kSizes[] = {500, 2000, 8000};
 // and the catalogue list of those faces.
 class Catalogue {
  public:
-  Catalogue(const std::string& dir, int n) : entries_(static_cast<std::size_t>(n)) {
+  Catalogue(const std::string& dir, int n)
+      : entries_(static_cast<std::size_t>(n)), files_(static_cast<std::size_t>(n)) {
     const std::string name = dir + "/cache-" + std::to_string(n) + ".ini";
     HINI ini = vx::platform::PrfOpenProfile(1, name.c_str());
     const std::vector<std::uint8_t> record(vx::catalogue::kRecordSize, 0);
     for (int i = 0; i < n; ++i) {
       FontEntry& e = entries_[static_cast<std::size_t>(i)];
-      std::snprintf(e.file, sizeof e.file, "/usr/share/fonts/truetype/family%05d.ttf", i / 2);
+      std::string& file = files_[static_cast<std::size_t>(i)];
+      file = "/usr/share/fonts/truetype/family" + std::to_string(10000 + i / 2) + ".ttf";
+      e.file = file.c_str();
       e.index = static_cast<std::uint32_t>(i % 2);
       e.next = i + 1 < n ? &entries_[static_cast<std::size_t>(i) + 1] : nullptr;
       char key[vx::catalogue::kKeySize];
@@ -76,6 +79,7 @@ class Catalogue {
 
  private:
   std::vector<FontEntry> entries_;
+  std::vector<std::string> files_;  // the entries' paths; never resized
   HINI ini_ = vx::platform::kNoProfile;
 };
 

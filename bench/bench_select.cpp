@@ -32,25 +32,26 @@ constexpr int kEntries = kFamilies * 4;
 // Installs the synthetic list as the process catalogue for the whole run.
 class SyntheticCatalogue {
  public:
-  SyntheticCatalogue() : entries_(kEntries) {
+  SyntheticCatalogue() {
     for (int i = 0; i < kEntries; ++i) {
-      FontEntry& e = entries_[static_cast<std::size_t>(i)];
-      std::snprintf(e.file, sizeof e.file, "/fonts/family%04d-%d.ttf", i / 4, i % 4);
-      std::snprintf(e.family, sizeof e.family, "Family %04d", i / 4);
-      vx::copy_field(e.style, kStyles[i % 4]);
-      e.style_keys = vx::style_keys_of(e.style);
-      e.next = i + 1 < kEntries ? &entries_[static_cast<std::size_t>(i) + 1] : nullptr;
+      char file[64], family[32];
+      std::snprintf(file, sizeof file, "/fonts/family%04d-%d.ttf", i / 4, i % 4);
+      std::snprintf(family, sizeof family, "Family %04d", i / 4);
+      FontEntry* e = vx::make_font_entry(file, family, kStyles[i % 4], 0);
+      if (!entries_.empty()) entries_.back()->next = e;
+      entries_.push_back(e);
     }
-    vx::catalogue::g_state.first_entry = &entries_.front();
-    vx::catalogue::g_state.last_entry = &entries_.back();
+    vx::catalogue::g_state.first_entry = entries_.front();
+    vx::catalogue::g_state.last_entry = entries_.back();
   }
   ~SyntheticCatalogue() {
     vx::catalogue::g_state.first_entry = nullptr;
     vx::catalogue::g_state.last_entry = nullptr;
+    for (FontEntry* e : entries_) vx::deallocate(e);
   }
 
  private:
-  std::vector<FontEntry> entries_;
+  std::vector<FontEntry*> entries_;
 };
 
 FcPattern* make_request(const char* family, int weight, int slant) {

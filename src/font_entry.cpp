@@ -19,4 +19,23 @@ std::uint8_t style_keys_of(const char* style) noexcept {
   return keys;
 }
 
+FontEntry* make_font_entry(const char* file, const char* family, const char* style,
+                           std::uint32_t index) noexcept {
+  const std::size_t family_size = std::strlen(family) + 1;
+  const std::size_t style_size = std::strlen(style) + 1;
+  const std::size_t file_size = std::strlen(file) + 1;
+  void* const block = allocate(sizeof(FontEntry) + family_size + style_size + file_size);
+  if (block == nullptr) return nullptr;
+  char* const text = static_cast<char*>(block) + sizeof(FontEntry);
+  std::memcpy(text, family, family_size);
+  std::memcpy(text + family_size, style, style_size);
+  std::memcpy(text + family_size + style_size, file, file_size);
+  return new (block) FontEntry{nullptr,
+                               text,
+                               index,
+                               style_keys_of(style),
+                               text + family_size,
+                               text + family_size + style_size};
+}
+
 }  // namespace vx

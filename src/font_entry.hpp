@@ -32,18 +32,25 @@ enum StyleKey : std::uint8_t {
 // ASCII case ("Bold Italic", "ExtraLight", "HeavyOblique").
 [[nodiscard]] std::uint8_t style_keys_of(const char* style) noexcept;
 
-// One face of one installed font file. In memory it is a node of the
-// catalogue list; on disk it is the 632-byte record of the cache profile,
-// written and read field by field (never as this struct).
+// One face of one installed font file, a node of the catalogue list. Only
+// what is read after the scan is kept, compactly: the names sit in the same
+// heap block right behind the record, the family first, so that a sweep of
+// the list touches the link, the family and its text together. On disk a
+// face is the 632-byte record of the cache profile, with fixed fields.
 struct FontEntry {
-  char file[kPathSize];                   // completed path, NUL-padded
-  std::uint8_t file_status[kStatusSize];  // see platform::file_status
-  char family[kNameSize];                 // UTF-8 or FreeType's name
-  char style[kNameSize];                  // FreeType's style, or "Regular"
-  std::uint32_t index;                    // face index within the file
-  FontEntry* next;                        // catalogue link, null at the end
-  std::uint8_t style_keys;                // StyleKey bits of `style`
+  FontEntry* next;          // catalogue link, null at the end
+  const char* family;       // UTF-8 or FreeType's name, at most kNameSize - 1 bytes
+  std::uint32_t index;      // face index within the file
+  std::uint8_t style_keys;  // StyleKey bits of `style`
+  const char* style;        // FreeType's style, or "Regular"
+  const char* file;         // completed path, at most kPathSize - 1 bytes
 };
+
+// A new entry with copies of the three names in its own block and the style
+// keys of `style`; `next` is null. Null when it cannot be allocated. Release
+// with vx::deallocate.
+[[nodiscard]] FontEntry* make_font_entry(const char* file, const char* family, const char* style,
+                                         std::uint32_t index) noexcept;
 
 // What a pattern holds of the catalogue build that its entry belongs to: how
 // many live patterns refer to its entries, and, once the build is no longer

@@ -74,7 +74,7 @@ TEST(CacheKey, FormatAndLength) {
 }
 
 TEST(Record, EncodeWritesEveryByteAndDecodeTerminates) {
-  vx::FontEntry e{};
+  vx::catalogue::StoredFace e{};
   std::memset(&e, 0xEE, sizeof e);  // stale bytes everywhere
   vx::copy_field(e.file, "C:\\FONTS\\A.TTF");
   e.file[20] = 'z';  // behind the terminator: not stored
@@ -82,7 +82,6 @@ TEST(Record, EncodeWritesEveryByteAndDecodeTerminates) {
   std::strcpy(e.family, "Fam");
   std::strcpy(e.style, "Bold");
   e.index = 0x01020304;
-  e.next = &e;
   vx::catalogue::Record record;
   std::memset(record, 0x55, sizeof record);
   vx::catalogue::record_encode(e, record);
@@ -97,7 +96,7 @@ TEST(Record, EncodeWritesEveryByteAndDecodeTerminates) {
 
   // A stored record without terminators still decodes into terminated fields.
   std::memset(record, 'A', sizeof record);
-  vx::FontEntry d{};
+  vx::catalogue::StoredFace d{};
   vx::catalogue::record_decode(record, d);
   EXPECT_EQ(std::strlen(d.file), 259u);
   EXPECT_EQ(std::strlen(d.family), 127u);
@@ -178,7 +177,7 @@ TEST_F(CatalogueTest, PruneDeletesExactlyWhatTheNestedWalkDeletes) {
     std::vector<vx::FontEntry> entries(rng() % 7);
     std::vector<std::string> entry_keys;
     for (auto& e : entries) {
-      vx::copy_field(e.file, pool[rng() % 6]);
+      e.file = pool[rng() % 6];
       e.index = rng() % 2;
       entry_keys.push_back(key_of(e.file, e.index));
     }

@@ -175,9 +175,9 @@ TEST_F(Lifecycle, RepeatedInitHoldsOneCatalogue) {
   EXPECT_LE(distance(heap_in_use(), one), kHeapSlack);
   EXPECT_EQ(g_state.retired, nullptr);
   FcFini();
-  // One catalogue is far more than the slack, so the bound above means
-  // something.
-  EXPECT_GT(one - heap_in_use(), 4 * kHeapSlack);
+  // One catalogue is more than the slack, so the bound above would catch
+  // one kept catalogue.
+  EXPECT_GT(one - heap_in_use(), kHeapSlack);
 }
 
 // Every kind of result pattern holds the build its entry came from, for as

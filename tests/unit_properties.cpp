@@ -161,11 +161,7 @@ TEST(PropertyFace, StoredAsPointerOnly) {
 }
 
 TEST(PropertyEntry, FileIndexAndFallbacksComeFromTheEntry) {
-  vx::FontEntry entry{};
-  vx::copy_field(entry.file, "C:\\FONTS\\HELV.TTF");
-  vx::copy_field(entry.family, "Helvetica");
-  vx::copy_field(entry.style, "Bold");
-  entry.index = 1;
+  vx::FontEntry entry{nullptr, "Helvetica", 1, 0, "Bold", "C:\\FONTS\\HELV.TTF"};
   PatternPtr a(FcPatternCreate()), b(FcPatternCreate());
   a->entry = &entry;
   b->entry = &entry;

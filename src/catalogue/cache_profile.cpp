@@ -135,7 +135,7 @@ class EntryKeys {
 
 }  // namespace
 
-void record_encode(const FontEntry& entry, Record& record) noexcept {
+void record_encode(const StoredFace& entry, Record& record) noexcept {
   put_text(record + kFileOffset, entry.file);
   std::memcpy(record + kStatusOffset, entry.file_status, kStatusSize);
   put_text(record + kFamilyOffset, entry.family);
@@ -144,7 +144,7 @@ void record_encode(const FontEntry& entry, Record& record) noexcept {
   store_le32(record + kLinkOffset, 0);
 }
 
-void record_decode(const Record& record, FontEntry& entry) noexcept {
+void record_decode(const Record& record, StoredFace& entry) noexcept {
   get_text(entry.file, record + kFileOffset);
   std::memcpy(entry.file_status, record + kStatusOffset, kStatusSize);
   get_text(entry.family, record + kFamilyOffset);
@@ -239,7 +239,7 @@ namespace {
 // path from the record, so a record under one key that names another file
 // (written by hand, or by someone else) must not make the catalogue open it.
 bool describes(const Record& record, const char* path, long index) noexcept {
-  FontEntry stored{};
+  StoredFace stored{};
   record_decode(record, stored);
   return std::strcmp(stored.file, path) == 0 && stored.index == static_cast<std::uint32_t>(index);
 }
@@ -293,7 +293,7 @@ CacheLocation cache_location() noexcept {
 bool cache_store_face(long index, Record& record, const char* path, const char* key) noexcept {
   const FacePtr face = open_face(g_state.ft_library, path, index);
   if (!face) return false;
-  FontEntry fresh{};
+  StoredFace fresh{};
   copy_field(fresh.file, path);
   if (!platform::file_status(path, fresh.file_status)) return false;
   if (face_family_name(face.get(), 1, fresh.family, kNameSize) == 0) {

@@ -34,12 +34,21 @@ inline constexpr std::size_t kKeySize = 128;  // 127 characters and the NUL
 
 using Record = std::uint8_t[kRecordSize];
 
-// Writes every byte of the stored record of `entry`: its text fields cut and
+// A stored record unpacked into its fixed fields.
+struct StoredFace {
+  char file[kPathSize];                   // completed path, NUL-padded
+  std::uint8_t file_status[kStatusSize];  // see platform::file_status
+  char family[kNameSize];                 // UTF-8 or FreeType's name
+  char style[kNameSize];                  // FreeType's style, or "Regular"
+  std::uint32_t index;                    // face index within the file
+};
+
+// Writes every byte of the stored record of `face`: its text fields cut and
 // NUL-padded, the link zero.
-void record_encode(const FontEntry& entry, Record& record) noexcept;
-// Fills the record's fields of `entry` (not `next` or `style_keys`); every
-// text field ends terminated whatever the stored bytes hold.
-void record_decode(const Record& record, FontEntry& entry) noexcept;
+void record_encode(const StoredFace& face, Record& record) noexcept;
+// Fills `face` from the record; every text field ends terminated whatever
+// the stored bytes hold.
+void record_decode(const Record& record, StoredFace& face) noexcept;
 
 // The cache key of face `index` of `path` into key. False when the key
 // would not fit 127 characters: such a face gets no cache record at all, as

@@ -41,11 +41,10 @@ void scan_file(OpenCache& cache, const char* path) noexcept {
   for (FT_Long i = 0; i < faces; ++i) {
     Record record{};
     if (!cache.take_record(path, i, record)) continue;
-    void* block = allocate(sizeof(FontEntry));
-    if (block == nullptr) return;
-    auto* entry = new (block) FontEntry{};
-    record_decode(record, *entry);
-    entry->style_keys = style_keys_of(entry->style);
+    StoredFace face;
+    record_decode(record, face);
+    FontEntry* const entry = make_font_entry(face.file, face.family, face.style, face.index);
+    if (entry == nullptr) return;
     append(entry);
   }
 }

@@ -27,40 +27,37 @@ class TestCatalogue {
   // that a result's file and index show which entry it came from.
   TestCatalogue(std::initializer_list<Face> faces) : TestCatalogue(std::vector<Face>(faces)) {}
   explicit TestCatalogue(const std::vector<Face>& faces)
-      : entries_(faces.size()),
-        saved_first_(catalogue::g_state.first_entry),
-        saved_last_(catalogue::g_state.last_entry) {
+      : saved_first_(catalogue::g_state.first_entry), saved_last_(catalogue::g_state.last_entry) {
     for (std::size_t i = 0; i < faces.size(); ++i) {
-      vx::FontEntry& e = entries_[i];
-      std::snprintf(e.file, sizeof e.file, "/fonts/face%zu.ttf", i);
-      copy_field(e.family, faces[i].family);
-      copy_field(e.style, faces[i].style);
-      e.style_keys = vx::style_keys_of(e.style);
-      e.index = static_cast<std::uint32_t>(100 + i);
-      e.next = i + 1 < faces.size() ? &entries_[i + 1] : nullptr;
+      const std::string file = "/fonts/face" + std::to_string(i) + ".ttf";
+      vx::FontEntry* e = vx::make_font_entry(file.c_str(), faces[i].family, faces[i].style,
+                                             static_cast<std::uint32_t>(100 + i));
+      if (!entries_.empty()) entries_.back()->next = e;
+      entries_.push_back(e);
     }
-    catalogue::g_state.first_entry = entries_.empty() ? nullptr : &entries_.front();
-    catalogue::g_state.last_entry = entries_.empty() ? nullptr : &entries_.back();
+    catalogue::g_state.first_entry = entries_.empty() ? nullptr : entries_.front();
+    catalogue::g_state.last_entry = entries_.empty() ? nullptr : entries_.back();
   }
   ~TestCatalogue() {
     catalogue::g_state.first_entry = saved_first_;
     catalogue::g_state.last_entry = saved_last_;
+    for (vx::FontEntry* e : entries_) vx::deallocate(e);
   }
   TestCatalogue(const TestCatalogue&) = delete;
   TestCatalogue& operator=(const TestCatalogue&) = delete;
 
-  vx::FontEntry& operator[](std::size_t i) { return entries_[i]; }
+  vx::FontEntry& operator[](std::size_t i) { return *entries_[i]; }
   std::size_t size() const { return entries_.size(); }
 
   // Position of an entry of this catalogue; -1 for null or a foreign entry.
   int position(const vx::FontEntry* e) const {
     for (std::size_t i = 0; i < entries_.size(); ++i)
-      if (&entries_[i] == e) return static_cast<int>(i);
+      if (entries_[i] == e) return static_cast<int>(i);
     return -1;
   }
 
  private:
-  std::vector<vx::FontEntry> entries_;  // never resized: links point into it
+  std::vector<vx::FontEntry*> entries_;  // owned, linked in this order
   vx::FontEntry* saved_first_;
   vx::FontEntry* saved_last_;
 };
