@@ -126,7 +126,7 @@ TEST(KeyList, WalkStopsAtTheEmptyNameOrTheBufferEnd) {
   }
 }
 
-TEST_F(CatalogueTest, ProfileListKeysGrowsBy512UntilTheListFits) {
+TEST_F(CatalogueTest, ProfileListKeysGrowsIn512ByteUnitsUntilTheListFits) {
   std::vector<std::string> written;
   with_cache([&](HINI ini) {
     for (int i = 0; i < 100; ++i) {

@@ -182,11 +182,13 @@ KeyList profile_list_keys(HINI profile, const char* app) noexcept {
     (void)platform::PrfQueryProfileString(profile, app, nullptr, nullptr, buffer,
                                           static_cast<platform::ULONG>(size));
     if ((platform::WinGetLastError(kAnchor) & 0xFFFF) != platform::PMERR_BUFFER_TOO_SMALL) break;
-    auto* bigger = static_cast<char*>(allocate(size + kKeyListStep));
+    // Doubling keeps the size a multiple of 512 and makes the queries (each
+    // copying the whole list) logarithmic in its length.
+    auto* bigger = static_cast<char*>(allocate(2 * size));
     if (bigger == nullptr) break;  // go on with the list of the last query
     deallocate(buffer);
     buffer = bigger;
-    size += kKeyListStep;
+    size *= 2;
   }
   return KeyList(buffer, size);
 }
@@ -239,41 +241,36 @@ namespace {
 // path from the record, so a record under one key that names another file
 // (written by hand, or by someone else) must not make the catalogue open it.
 bool describes(const Record& record, const char* path, long index) noexcept {
-  StoredFace stored{};
-  record_decode(record, stored);
-  return std::strcmp(stored.file, path) == 0 && stored.index == static_cast<std::uint32_t>(index);
+  const std::size_t n = std::strlen(path);
+  return n < kPathSize && std::memcmp(record + kFileOffset, path, n) == 0 &&
+         record[kFileOffset + n] == 0 &&
+         load_le32(record + kIndexOffset) == static_cast<std::uint32_t>(index);
 }
 
-enum class Stored { kValid, kAbsent, kUnusable };
-
-// Looks up the stored record of a face. It is valid while it names this face
-// and the identity word and the modification time of its status block equal
-// the file's present ones; absent also when stale, of another length or
-// naming another face; unusable when the file has no status.
-Stored stored_record(const char* key, const char* path, long index, Record& record) noexcept {
+// Whether the stored record of a face is valid: it names this face, and the
+// identity word and the modification time of its status block equal those
+// of the file's present status `now`.
+bool stored_record_valid(const char* key, const char* path, long index,
+                         const std::uint8_t (&now)[kStatusSize], Record& record) noexcept {
   platform::ULONG length = kRecordSize;
   if (!platform::PrfQueryProfileData(g_state.cache_profile, kCacheApp, key, record, &length) ||
       length != kRecordSize || !describes(record, path, index))
-    return Stored::kAbsent;
-  std::uint8_t now[kStatusSize];
-  if (!platform::file_status(path, now)) return Stored::kUnusable;
+    return false;
   const std::uint8_t* stored = record + kRecordStatusOffset;
-  const bool same = std::memcmp(stored + platform::kStatusIdentityOffset,
-                                now + platform::kStatusIdentityOffset, 4) == 0 &&
-                    std::memcmp(stored + platform::kStatusMtimeOffset,
-                                now + platform::kStatusMtimeOffset, 8) == 0;
-  return same ? Stored::kValid : Stored::kAbsent;
+  return std::memcmp(stored + platform::kStatusIdentityOffset,
+                     now + platform::kStatusIdentityOffset, 4) == 0 &&
+         std::memcmp(stored + platform::kStatusMtimeOffset, now + platform::kStatusMtimeOffset,
+                     8) == 0;
 }
 
 }  // namespace
 
-bool OpenCache::take_record(const char* path, long index, Record& record) noexcept {
+bool OpenCache::take_record(const char* path, long index, const std::uint8_t (&status)[kStatusSize],
+                            Record& record) noexcept {
   char key[kKeySize];
   const bool has_key = format_cache_key(path, index, key);
-  const Stored stored = has_key ? stored_record(key, path, index, record) : Stored::kAbsent;
-  if (stored == Stored::kValid) return true;
-  if (stored == Stored::kUnusable) return false;
-  return cache_store_face(index, record, path, has_key ? key : nullptr);
+  if (has_key && stored_record_valid(key, path, index, status, record)) return true;
+  return cache_store_face(index, record, path, has_key ? key : nullptr, status);
 }
 
 CacheLocation cache_location() noexcept {
@@ -291,11 +288,18 @@ CacheLocation cache_location() noexcept {
 }
 
 bool cache_store_face(long index, Record& record, const char* path, const char* key) noexcept {
-  const FacePtr face = open_face(g_state.ft_library, path, index);
+  std::uint8_t status[kStatusSize];
+  if (!platform::file_status(path, status)) return false;
+  return cache_store_face(index, record, path, key, status);
+}
+
+bool cache_store_face(long index, Record& record, const char* path, const char* key,
+                      const std::uint8_t (&status)[kStatusSize]) noexcept {
+  const FacePtr face = open_checked_face(g_state.ft_library, path, index);
   if (!face) return false;
   StoredFace fresh{};
   copy_field(fresh.file, path);
-  if (!platform::file_status(path, fresh.file_status)) return false;
+  std::memcpy(fresh.file_status, status, kStatusSize);
   if (face_family_name(face.get(), 1, fresh.family, kNameSize) == 0) {
     if (face->family_name == nullptr) return false;
     copy_family_field(fresh.family, face->family_name);
@@ -318,6 +322,28 @@ bool cache_prune() noexcept {
       (void)platform::PrfWriteProfileData(g_state.cache_profile, kCacheApp, key, nullptr, 0);
   });
   return true;
+}
+
+bool cache_drop_records() noexcept {
+  const CacheLocation where = cache_location();
+  if (where.kind == CacheKind::kToBeCreated) return true;
+  const HINI ini = where.kind == CacheKind::kUserProfile
+                       ? HINI_USERPROFILE
+                       : platform::PrfOpenProfile(kAnchor, where.name);
+  if (ini == kNoProfile) return false;
+  bool dropped = true;
+  {
+    // One commit for the whole list, as a build writes its records.
+    platform::ProfileBatch batch(ini);
+    const KeyList keys = profile_list_keys(ini, kCacheApp);
+    if (!keys) dropped = false;
+    keys.for_each([&](const char* key) {
+      if (!platform::PrfWriteProfileData(ini, kCacheApp, key, nullptr, 0)) dropped = false;
+    });
+    if (!batch.commit()) dropped = false;
+  }
+  if (ini != HINI_USERPROFILE && !platform::PrfCloseProfile(ini)) dropped = false;
+  return dropped;
 }
 
 }  // namespace vx::catalogue

@@ -105,6 +105,9 @@ class KeyList {
 // the file has no status, or the face has no family name at all.
 [[nodiscard]] bool cache_store_face(long index, Record& record, const char* path,
                                     const char* key) noexcept;
+// The same for a path whose status the caller has just taken.
+[[nodiscard]] bool cache_store_face(long index, Record& record, const char* path, const char* key,
+                                    const std::uint8_t (&status)[kStatusSize]) noexcept;
 
 // Deletes every cache record whose key no catalogue entry uses (keys are
 // compared ignoring case; each entry keeps at most one key). False when the
@@ -125,10 +128,13 @@ class OpenCache {
   OpenCache& operator=(const OpenCache&) = delete;
 
   // The record of face `index` of `path` into `record` (cleared by the
-  // caller): the stored one while it names this face and the file's status
-  // is unchanged, else a fresh one read from the face and stored. False when
-  // the face cannot be used (no status, FreeType cannot open it, no family).
-  [[nodiscard]] bool take_record(const char* path, long index, Record& record) noexcept;
+  // caller): the stored one while it names this face and `status` (the
+  // file's, just taken) equals its stored one, else a fresh one read from
+  // the face and stored. False when the face cannot be used (FreeType cannot
+  // open it, or it has no family name).
+  [[nodiscard]] bool take_record(const char* path, long index,
+                                 const std::uint8_t (&status)[kStatusSize],
+                                 Record& record) noexcept;
   // cache_prune on this profile.
   [[nodiscard]] bool prune() noexcept { return cache_prune(); }
 
@@ -139,5 +145,12 @@ class OpenCache {
 // The family name of a face when its name table offers none: FreeType's
 // name cut to the field at a whole UTF-8 character.
 void copy_family_field(char (&field)[kNameSize], const char* name) noexcept;
+
+// Deletes every cache record of the cache profile that the next build uses
+// (found as cache_location finds it: a missing one is not created), so that
+// the build reads every face afresh. Call it between builds, never while an
+// OpenCache lives. False when that profile cannot be opened or the records
+// could not all be deleted; true when there is no cache profile yet.
+[[nodiscard]] bool cache_drop_records() noexcept;
 
 }  // namespace vx::catalogue

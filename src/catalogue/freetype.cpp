@@ -24,14 +24,24 @@ LibraryPtr make_library() noexcept {
 }
 
 FacePtr open_face(FT_Library library, const char* path, FT_Long index) noexcept {
-  if (library == nullptr || !platform::regular_file(path)) return nullptr;
+  if (!platform::regular_file(path)) return nullptr;
+  return open_checked_face(library, path, index);
+}
+
+FT_Long count_faces(FT_Library library, const char* path) noexcept {
+  if (!platform::regular_file(path)) return 0;
+  return count_checked_faces(library, path);
+}
+
+FacePtr open_checked_face(FT_Library library, const char* path, FT_Long index) noexcept {
+  if (library == nullptr || path == nullptr) return nullptr;
   FT_Face face = nullptr;
   if (FT_New_Face(library, path, index, &face) != 0) return nullptr;
   return FacePtr(face);
 }
 
-FT_Long count_faces(FT_Library library, const char* path) noexcept {
-  if (library == nullptr || !platform::regular_file(path)) return 0;
+FT_Long count_checked_faces(FT_Library library, const char* path) noexcept {
+  if (library == nullptr || path == nullptr) return 0;
   FT_Open_Args args{};
   args.flags = FT_OPEN_PATHNAME;
   args.pathname = const_cast<FT_String*>(path);  // FreeType only reads it

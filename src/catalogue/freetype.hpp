@@ -51,4 +51,11 @@ inline constexpr const char* kRemovedModules[] = {
 // index -1; 0 when it is not a regular file or FreeType cannot open it.
 [[nodiscard]] FT_Long count_faces(FT_Library library, const char* path) noexcept;
 
+// As open_face and count_faces, for a path whose status the caller has just
+// taken (platform::file_status, which only regular files pass): the scan
+// looks at each file once.
+[[nodiscard]] FacePtr open_checked_face(FT_Library library, const char* path,
+                                        FT_Long index) noexcept;
+[[nodiscard]] FT_Long count_checked_faces(FT_Library library, const char* path) noexcept;
+
 }  // namespace vx::catalogue

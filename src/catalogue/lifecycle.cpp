@@ -104,6 +104,9 @@ bool init() noexcept {
     if (previous != nullptr) retire(previous);
     return false;
   }
+  // What SQLite and the key lists hold served the scan; the catalogue
+  // needs none of it.
+  platform::profiles_release_memory(/*close_user_profile=*/false);
   // A prune that could not list the records leaves the scan time as it was.
   if (pruned) g_state.scan_time = platform::clock_now();
   install_marker(previous);
@@ -129,6 +132,8 @@ void fini() noexcept {
   g_state.init_marker = nullptr;
   g_state.first_entry = nullptr;
   g_state.last_entry = nullptr;
+  // The user profile's connection is opened again by the next build.
+  platform::profiles_release_memory(/*close_user_profile=*/true);
 }
 
 bool reinitialize() noexcept {

@@ -37,10 +37,14 @@ void append(FontEntry* entry) noexcept {
 // Appends the usable faces of one font file; stops at the first entry that
 // cannot be allocated.
 void scan_file(OpenCache& cache, const char* path) noexcept {
-  const FT_Long faces = count_faces(g_state.ft_library, path);
+  // One look at the file serves every face: it is a regular file (nothing
+  // else reaches FreeType) and its status decides each record's validity.
+  std::uint8_t status[kStatusSize];
+  if (!platform::file_status(path, status)) return;
+  const FT_Long faces = count_checked_faces(g_state.ft_library, path);
   for (FT_Long i = 0; i < faces; ++i) {
     Record record{};
-    if (!cache.take_record(path, i, record)) continue;
+    if (!cache.take_record(path, i, status, record)) continue;
     StoredFace face;
     record_decode(record, face);
     FontEntry* const entry = make_font_entry(face.file, face.family, face.style, face.index);
@@ -82,7 +86,7 @@ bool scan_installed_fonts(OpenCache& cache) noexcept {
   keys.for_each([&](const char* key) {
     // One byte more than a path holds, to tell a value that fits from one
     // that the query had to cut.
-    char value[kPathSize + 1];
+    char value[kPathSize + 1] = "";  // a query that fails leaves it empty
     (void)platform::PrfQueryProfileString(HINI_USERPROFILE, kInstalledFontsApp, key, "", value,
                                           sizeof value);
     value[kPathSize] = 0;

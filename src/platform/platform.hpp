@@ -148,6 +148,12 @@ class ProfileBatch {
 // kErrorDamaged, kErrorStore for a missing directory or an unreadable file).
 ULONG user_profile_state() noexcept;
 
+// Gives back what the profiles hold only to answer the next call faster:
+// SQLite's page caches and the copies of key lists; with `close_user_profile`
+// also the user profile's connection, which its next use opens again (not
+// while a batch of it is open). Nothing that was written is lost.
+void profiles_release_memory(bool close_user_profile) noexcept;
+
 // How many times a key list was read from a profile's database rather than
 // from the copy kept for a caller that asks again (for tests).
 std::uint64_t profile_key_list_queries() noexcept;
@@ -172,7 +178,7 @@ using vx::kStatusSize;  // the block that a face record stores
 constexpr std::size_t kStatusIdentityOffset = 48;
 constexpr std::size_t kStatusMtimeOffset = 64;
 // Fills block for path, taken as it stands (the bytes FreeType opens); false when the file
-// cannot be examined.
+// cannot be examined or is not a regular file (no font is anything else).
 [[nodiscard]] bool file_status(const char* path, std::uint8_t (&block)[kStatusSize]) noexcept;
 
 // True when path (links followed) names a regular file. FreeType's open of a

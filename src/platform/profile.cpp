@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,12 +30,6 @@ namespace {
 // Pending writes of a file profile are committed in one transaction when they
 // reach this size, and at the latest when the profile is closed.
 constexpr std::size_t kBatchBytes = 4u << 20;
-
-// Inside a read scope, this many reads share one read transaction: each
-// transaction of its own costs file locking and a look for a hot journal,
-// while a transaction held longer would keep other processes' commits
-// waiting.
-constexpr int kReadsPerTransaction = 256;
 
 struct PendingWrite {
   std::string app;
@@ -77,14 +72,28 @@ class Profile {
         return Lookup::kFound;
       }
     }
-    shared_read();
+    if (read_scopes_ > 0 && snapshots_usable_) {
+      if (const Snapshot* snap = snapshot_of(app)) {
+        const auto it = snap->values.find(key);
+        if (it == snap->values.end()) return Lookup::kAbsent;
+        value.assign(snap->bytes, it->second.first, it->second.second);
+        return Lookup::kFound;
+      }
+    }
     return store_->read(app, key, value);
   }
 
-  // Reads from now on share read transactions, until the matching end.
+  // Until the matching end, reads of an application are answered from one
+  // snapshot of all its values, taken by a single sequential read at the
+  // first of them: a lookup per face would cost an index search and a
+  // transaction (with its file locking) each. Writes through this handle
+  // stay visible; commits of other processes meanwhile are not.
   void begin_reads() noexcept { ++read_scopes_; }
   void end_reads() noexcept {
-    if (read_scopes_ > 0 && --read_scopes_ == 0) end_read_transaction();
+    if (read_scopes_ > 0 && --read_scopes_ == 0) {
+      std::vector<std::unique_ptr<Snapshot>>().swap(snapshots_);
+      snapshots_usable_ = true;
+    }
   }
 
   // The key list of app: each name followed by its NUL, without the closing
@@ -93,7 +102,6 @@ class Profile {
   // query. Null when the store cannot be read.
   const std::string* key_list(std::string_view app) {
     std::int64_t version = 0;
-    shared_read();
     if (!store_->data_version(version)) return nullptr;
     if (list_valid_ && list_generation_ == generation_ && list_version_ == version &&
         list_app_ == app) {
@@ -121,7 +129,10 @@ class Profile {
                            const std::string_view* value, bool batched) {
     ++generation_;
     if (!batched) {
-      end_read_transaction();
+      // The snapshots would no longer show the store: read it directly for
+      // the rest of the scope.
+      snapshots_.clear();
+      snapshots_usable_ = read_scopes_ == 0;
       return value != nullptr ? store_->put(app, key, *value) : store_->erase(app, key);
     }
     // Everything that can throw happens before the log changes.
@@ -139,7 +150,6 @@ class Profile {
   // Commits the pending writes in one transaction: all of them or none.
   [[nodiscard]] bool flush() {
     if (pending_.empty()) return true;
-    end_read_transaction();  // a write must not wait behind our own reads
     if (!store_->begin()) return false;
     for (const PendingWrite& w : pending_) {
       const bool ok = w.erase ? store_->erase(w.app, w.key) : store_->put(w.app, w.key, w.value);
@@ -155,11 +165,21 @@ class Profile {
     pending_.clear();
     latest_.clear();
     pending_bytes_ = 0;
+    snapshots_.clear();  // taken before these writes: read them again when asked
     ++generation_;
     return true;
   }
 
   std::size_t max_row() const noexcept { return store_->max_row(); }
+  bool pending() const noexcept { return !pending_.empty(); }
+
+  // Drops the key-list copy and SQLite's cached pages.
+  void release_memory() noexcept {
+    if (read_scopes_ > 0) return;
+    list_valid_ = false;
+    std::string().swap(list_);
+    store_->release_memory();
+  }
   bool read_only() const noexcept { return store_->read_only(); }
 
   static inline constinit std::uint64_t g_key_list_queries = 0;
@@ -188,20 +208,38 @@ class Profile {
     }
   }
 
-  // Opens or renews the shared read transaction of a read scope.
-  void shared_read() noexcept {
-    if (read_scopes_ == 0) return;
-    if (in_read_ && reads_ < kReadsPerTransaction) {
-      ++reads_;
-      return;
+  // Every value of one application at one moment.
+  struct Snapshot {
+    std::string app;
+    std::string bytes;  // every key and value, back to back
+    // key (a view into bytes) -> the value's offset and size in bytes
+    std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> values;
+  };
+
+  // The snapshot of app, taken now if there is none yet; null when the store
+  // cannot be read that way (reads then go to the store for the rest of the
+  // scope).
+  const Snapshot* snapshot_of(std::string_view app) {
+    for (const auto& s : snapshots_)
+      if (s->app == app) return s.get();
+    if (snapshots_.size() == snapshots_.capacity()) snapshots_.reserve(snapshots_.size() + 2);
+    auto snap = std::make_unique<Snapshot>();
+    std::vector<ProfileStore::Row> rows;
+    if (!store_->read_all(app, snap->bytes, rows)) {
+      snapshots_.clear();
+      snapshots_usable_ = false;
+      return nullptr;
     }
-    end_read_transaction();
-    in_read_ = store_->begin_read();
-    reads_ = 1;
-  }
-  void end_read_transaction() noexcept {
-    if (in_read_) store_->end_read();
-    in_read_ = false;
+    snap->app.assign(app);
+    snap->values.reserve(rows.size());
+    // The views point into bytes, which stays where it is: the snapshot is
+    // complete and never moves once the map is built.
+    for (const ProfileStore::Row& r : rows) {
+      const std::string_view key(snap->bytes.data() + r.key_at, r.key_size);
+      snap->values.emplace(key, std::pair<std::size_t, std::size_t>(r.value_at, r.value_size));
+    }
+    snapshots_.push_back(std::move(snap));
+    return snapshots_.back().get();
   }
 
   HINI handle_;
@@ -217,8 +255,8 @@ class Profile {
   std::int64_t list_version_ = 0;
   std::uint64_t list_generation_ = 0;
   int read_scopes_ = 0;
-  bool in_read_ = false;
-  int reads_ = 0;
+  bool snapshots_usable_ = true;
+  std::vector<std::unique_ptr<Snapshot>> snapshots_;  // of the read scope, one per application
 };
 
 // The profiles of this process. Calls are serialised by the library's
@@ -229,7 +267,8 @@ struct ProfileTable {
   ULONG user_error;  // why the user profile could not be opened, or NO_ERROR
   int user_batches;  // open ProfileBatch scopes of the user profile
   HINI last_handle;
-  pid_t owner;  // the process that opened them
+  pid_t owner;        // the process that opened them
+  bool fork_watched;  // the fork handler below is registered
 };
 constinit ProfileTable g_profiles{};
 static_assert(std::is_trivially_destructible_v<ProfileTable>);
@@ -238,7 +277,19 @@ static_assert(std::is_trivially_destructible_v<ProfileTable>);
 // must not be used across fork. The child closes them (which releases none of
 // the parent's locks, and never commits the parent's pending writes: those
 // stay the parent's) and opens its own when asked.
+// Set in the child of a fork, so that the calls there ask getpid once
+// instead of every call asking it (a system call per profile read).
+constinit volatile bool g_forked = false;
+void note_fork_in_child() noexcept { g_forked = true; }
+
 void leave_inherited_profiles() noexcept {
+  if (g_profiles.fork_watched && !g_forked) return;
+  if (!g_profiles.fork_watched) {
+    // Registered at run time, on first use; a library unloaded with dlclose
+    // takes its handler with it (glibc ties it to the module).
+    g_profiles.fork_watched = ::pthread_atfork(nullptr, nullptr, note_fork_in_child) == 0;
+  }
+  g_forked = false;
   const pid_t self = ::getpid();
   if (g_profiles.owner == self) return;
   while (Profile* p = g_profiles.first) {
@@ -312,7 +363,34 @@ ULONG error_of(OpenFailure why) noexcept {
 // name opens the newly named file. Null when it cannot be opened, with the
 // reason in g_profiles.user_error. It may belong to another user (an
 // administrator's list that users read) and may be read-only.
+// Whether the environment still names `path` as the user profile, as
+// user_profile_name would, without building the name: this runs at every
+// call on the user profile.
+bool environment_names(const std::string& path) noexcept {
+  std::size_t at = 0;
+  // Matches the next part of path, with '\\' standing for '/' when os2.
+  const auto part = [&](const char* s, bool os2) {
+    for (; *s != '\0'; ++s, ++at) {
+      const char c = os2 && *s == '\\' ? '/' : *s;
+      if (at >= path.size() || path[at] != c) return false;
+    }
+    return true;
+  };
+  const char* named = env_get("USER_INI");
+  if (named != nullptr && named[0] != '\0') return part(named, true) && at == path.size();
+  const char* config = env_get("XDG_CONFIG_HOME");
+  const char* home = env_get("HOME");
+  bool base = false;
+  if (config != nullptr && config[0] == '/')
+    base = part(config, false);
+  else if (home != nullptr && home[0] != '\0')
+    base = part(home, false) && part("/.config", false);
+  return base && part("/vornelix/user.ini", false) && at == path.size();
+}
+
 Profile* user_profile() {
+  if (g_profiles.user != nullptr && environment_names(g_profiles.user->path()))
+    return g_profiles.user;
   bool is_default = false;
   std::string path = user_profile_name(is_default);
   if (g_profiles.user != nullptr && g_profiles.user->path() == path) return g_profiles.user;
@@ -598,6 +676,19 @@ bool profile_batch_end(HINI ini) noexcept {
     set_last_error(kErrorStore);
     return false;
   });
+}
+
+void profiles_release_memory(bool close_user_profile) noexcept {
+  leave_inherited_profiles();
+  for (Profile* p = g_profiles.first; p != nullptr; p = p->next) p->release_memory();
+  Profile* const user = g_profiles.user;
+  if (user == nullptr) return;
+  if (close_user_profile && g_profiles.user_batches == 0 && !user->pending()) {
+    g_profiles.user = nullptr;
+    delete user;
+  } else {
+    user->release_memory();
+  }
 }
 
 ULONG user_profile_state() noexcept {

@@ -30,6 +30,9 @@ constexpr int kBusyTimeoutMs = 10000;
 
 constexpr char kSelectValue[] = "SELECT value FROM profile_entry WHERE app = ?1 AND key = ?2";
 constexpr char kSelectKeys[] = "SELECT key FROM profile_entry WHERE app = ?1 ORDER BY rowid";
+// One pass over the table itself, without the key index: a snapshot wants
+// every row, and walking the index would add a search of the table per row.
+constexpr char kSelectAll[] = "SELECT key, value FROM profile_entry NOT INDEXED WHERE app = ?1";
 // An upsert, not INSERT OR REPLACE: a replaced row would get a new rowid
 // and move to the end of the key list.
 constexpr char kUpsert[] =
@@ -421,8 +424,9 @@ bool ProfileStore::initialise() noexcept {
 bool ProfileStore::prepare() noexcept {
   sqlite3* db = db_.get();
   return prepare_one(db, kSelectValue, select_value_) &&
-         prepare_one(db, kSelectKeys, select_keys_) && prepare_one(db, kUpsert, upsert_) &&
-         prepare_one(db, kDelete, delete_) && prepare_one(db, "PRAGMA data_version", data_version_);
+         prepare_one(db, kSelectKeys, select_keys_) && prepare_one(db, kSelectAll, select_all_) &&
+         prepare_one(db, kUpsert, upsert_) && prepare_one(db, kDelete, delete_) &&
+         prepare_one(db, "PRAGMA data_version", data_version_);
 }
 
 Lookup ProfileStore::read(std::string_view app, std::string_view key, std::string& value) {
@@ -471,12 +475,29 @@ bool ProfileStore::erase(std::string_view app, std::string_view key) {
   return bind_text(s, 1, app) && bind_text(s, 2, key) && sqlite3_step(s) == SQLITE_DONE;
 }
 
-bool ProfileStore::begin_read() noexcept {
-  return sqlite3_get_autocommit(db_.get()) != 0 && exec(db_.get(), "BEGIN");
-}
-
-void ProfileStore::end_read() noexcept {
-  if (sqlite3_get_autocommit(db_.get()) == 0) exec(db_.get(), "COMMIT");
+bool ProfileStore::read_all(std::string_view app, std::string& bytes, std::vector<Row>& rows) {
+  sqlite3_stmt* s = select_all_.get();
+  const Reset reset(s);
+  if (!bind_text(s, 1, app)) return false;
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    const int key_size = sqlite3_column_bytes(s, 0);
+    if (key == nullptr || key_size <= 0) continue;
+    const auto n = static_cast<std::size_t>(key_size);
+    if (std::memchr(key, '\0', n) != nullptr) continue;
+    Row row{bytes.size(), n, 0, 0};
+    bytes.append(key, n);
+    const void* value = sqlite3_column_blob(s, 1);
+    const int value_size = sqlite3_column_bytes(s, 1);
+    row.value_at = bytes.size();
+    if (value != nullptr && value_size > 0) {
+      row.value_size = static_cast<std::size_t>(value_size);
+      bytes.append(static_cast<const char*>(value), row.value_size);
+    }
+    rows.push_back(row);
+  }
+  return rc == SQLITE_DONE;
 }
 
 bool ProfileStore::begin() noexcept { return exec(db_.get(), "BEGIN IMMEDIATE"); }

@@ -65,15 +65,21 @@ class ProfileStore {
   [[nodiscard]] bool put(std::string_view app, std::string_view key, std::string_view value);
   [[nodiscard]] bool erase(std::string_view app, std::string_view key);
 
-  // A read transaction around several reads: one snapshot, one lock. False
-  // when it cannot be started; reads then run on their own.
-  [[nodiscard]] bool begin_read() noexcept;
-  void end_read() noexcept;
+  // Every key and value of app, read in one pass over the table: appended to
+  // bytes, each row's place recorded in rows. Keys that a key list cannot
+  // carry are left out, as by list.
+  struct Row {
+    std::size_t key_at, key_size, value_at, value_size;
+  };
+  [[nodiscard]] bool read_all(std::string_view app, std::string& bytes, std::vector<Row>& rows);
 
   // A write transaction around several puts and erases.
   [[nodiscard]] bool begin() noexcept;
   [[nodiscard]] bool commit() noexcept;
   void rollback() noexcept;
+
+  // Frees the page cache that SQLite keeps between transactions.
+  void release_memory() noexcept { (void)sqlite3_db_release_memory(db_.get()); }
 
   // Changes whenever another connection commits to the file.
   [[nodiscard]] bool data_version(std::int64_t& version) noexcept;
@@ -93,6 +99,7 @@ class ProfileStore {
   DbPtr db_;  // declared first: the statements below die before it
   StmtPtr select_value_;
   StmtPtr select_keys_;
+  StmtPtr select_all_;
   StmtPtr upsert_;
   StmtPtr delete_;
   StmtPtr data_version_;

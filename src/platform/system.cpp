@@ -57,7 +57,7 @@ void clock_set_for_testing(ClockFn fn) noexcept { g_clock = fn; }
 bool file_status(const char* path, std::uint8_t (&block)[kStatusSize]) noexcept {
   if (path == nullptr) return false;
   struct stat st {};
-  if (::stat(path, &st) != 0) return false;
+  if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
   const auto device = static_cast<std::uint64_t>(st.st_dev);
   const auto inode = static_cast<std::uint64_t>(st.st_ino);
   const auto size = static_cast<std::uint64_t>(st.st_size);
