@@ -10,11 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -35,6 +38,133 @@ int count_lines(const std::string& s) {
   return n;
 }
 
+// A strict JSON checker (RFC 8259 grammar, UTF-8 text): true when `text` is
+// one JSON value and nothing but blanks around it.
+class JsonChecker {
+ public:
+  explicit JsonChecker(const std::string& text) : s_(text) {}
+  bool valid() {
+    blanks();
+    if (!value()) return false;
+    blanks();
+    return at_ == s_.size();
+  }
+
+ private:
+  bool value() {
+    if (at_ >= s_.size()) return false;
+    switch (s_[at_]) {
+      case '{': return members('}', true);
+      case '[': return members(']', false);
+      case '"': return string();
+      case 't': return word("true");
+      case 'f': return word("false");
+      case 'n': return word("null");
+      default: return number();
+    }
+  }
+  bool members(char close, bool object) {
+    ++at_;
+    blanks();
+    if (peek(close)) return ++at_, true;
+    for (;;) {
+      blanks();
+      if (object) {
+        if (!string()) return false;
+        blanks();
+        if (!peek(':')) return false;
+        ++at_;
+        blanks();
+      }
+      if (!value()) return false;
+      blanks();
+      if (peek(close)) return ++at_, true;
+      if (!peek(',')) return false;
+      ++at_;
+    }
+  }
+  bool string() {
+    if (!peek('"')) return false;
+    for (++at_; at_ < s_.size(); ++at_) {
+      const auto c = static_cast<unsigned char>(s_[at_]);
+      if (c == '"') return ++at_, true;
+      if (c < 0x20) return false;
+      if (c == '\\') {
+        if (++at_ >= s_.size()) return false;
+        const char e = s_[at_];
+        if (e == 'u') {
+          for (int i = 0; i < 4; ++i)
+            if (++at_ >= s_.size() || !std::isxdigit(static_cast<unsigned char>(s_[at_])))
+              return false;
+        } else if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos) {
+          return false;
+        }
+      } else if (c >= 0x80) {
+        // Lead byte and continuation bytes of one character.
+        const int n = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : -1;
+        if (n < 0) return false;
+        for (int i = 0; i < n; ++i)
+          if (++at_ >= s_.size() || (static_cast<unsigned char>(s_[at_]) & 0xC0) != 0x80)
+            return false;
+      }
+    }
+    return false;
+  }
+  bool number() {
+    const std::size_t start = at_;
+    if (peek('-')) ++at_;
+    if (peek('0')) {
+      ++at_;
+    } else if (!digits()) {
+      return false;
+    }
+    if (peek('.') && (++at_, !digits())) return false;
+    if (peek('e') || peek('E')) {
+      ++at_;
+      if (peek('+') || peek('-')) ++at_;
+      if (!digits()) return false;
+    }
+    return at_ > start;
+  }
+  bool digits() {
+    const std::size_t start = at_;
+    while (at_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[at_]))) ++at_;
+    return at_ > start;
+  }
+  bool word(std::string_view w) {
+    if (s_.compare(at_, w.size(), w) != 0) return false;
+    at_ += w.size();
+    return true;
+  }
+  bool peek(char c) const { return at_ < s_.size() && s_[at_] == c; }
+  void blanks() {
+    while (at_ < s_.size() && std::string_view(" \t\r\n").find(s_[at_]) != std::string_view::npos)
+      ++at_;
+  }
+
+  const std::string& s_;
+  std::size_t at_ = 0;
+};
+
+bool valid_json(const std::string& text) { return JsonChecker(text).valid(); }
+
+// Every file below dir with its size: what a command that creates nothing
+// leaves as it was.
+std::vector<std::string> tree_of(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    // The runner's own capture files.
+    if (e.path().parent_path() == dir &&
+        (e.path().filename() == "stdout" || e.path().filename() == "stderr"))
+      continue;
+    std::string line = e.path().string();
+    if (e.is_regular_file()) line += " " + std::to_string(e.file_size());
+    out.push_back(line);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 class Tool : public ::testing::Test {
  protected:
   vx::test::TestEnv env_;
@@ -52,22 +182,30 @@ class Tool : public ::testing::Test {
 };
 
 TEST_F(Tool, FontsAddWalksSkipsAndNeverAddsTwice) {
-  Outcome r = run({"fonts", "add", fonts_}, env_);
+  Outcome r = run({"fonts", "add", "--verbose", fonts_}, env_);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("skipped " + fonts_ + "/cff-outlines.otf: unsupported format"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("skipped " + fonts_ + "/sub/notes.txt: unsupported format"),
             std::string::npos);
-  EXPECT_NE(r.out.find("4 added, 2 skipped"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("added " + fonts_ + "/family-helvetica-bold.ttf"), std::string::npos);
+  EXPECT_NE(r.out.find("4 added, 2 skipped: 2 unsupported format"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("this build reads TrueType"), std::string::npos) << r.out;
 
+  // Already registered is done: exit 0, one summary line and nothing else.
   r = run({"fonts", "add", fonts_ + "/family-helvetica-bold.ttf"}, env_);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("already registered"), std::string::npos);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "0 added, 1 skipped: 1 already registered; --verbose names each file\n");
+  EXPECT_EQ(r.err, "");
+  r = run({"fonts", "add", "--quiet", fonts_}, env_);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out + r.err, "");
 
   r = run({"fonts", "list"}, env_);
   EXPECT_EQ(r.status, 0);
-  // Name order of the walk, and stable across later adds.
+  // Name order of the walk, a directory's own files first, and stable
+  // across later adds.
   EXPECT_EQ(r.out, fonts_ + "/family-helvetica-bold.ttf\n" + fonts_ +
                        "/family-helvetica-regular.ttf\n" + fonts_ +
                        "/family-times-new-roman-regular.ttf\n" + fonts_ +
@@ -75,6 +213,7 @@ TEST_F(Tool, FontsAddWalksSkipsAndNeverAddsTwice) {
 
   r = run({"fonts", "remove", fonts_ + "/sub"}, env_);
   EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "removed " + fonts_ + "/sub/collection-3.ttc\n1 removed, 3 still registered\n");
   r = run({"fonts", "list"}, env_);
   EXPECT_EQ(count_lines(r.out), 3);
 
@@ -94,10 +233,12 @@ TEST_F(Tool, MatchListAndQuery) {
             std::string::npos);
   EXPECT_NE(r.out.find("\"weight\": 200"), std::string::npos);
   EXPECT_NE(r.out.find("\"pixelsize\": 12.5"), std::string::npos);
+  EXPECT_EQ(r.out.find("\"size\""), std::string::npos) << "the answer carries no size";
 
   r = run({"match", "--family", "Nothing"}, env_);
   EXPECT_EQ(r.status, 1);
   r = run({"match", "--family", "Nothing", "--sort"}, env_);
+  EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("Times New Roman"), std::string::npos);
   r = run({"match", "--family", "Helvetica", "--no-outline"}, env_);
@@ -112,6 +253,7 @@ TEST_F(Tool, MatchListAndQuery) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out.front(), '[');
   EXPECT_NE(r.out.find("\"family\": \"Collection Three\""), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("pixelsize"), std::string::npos) << "a listed face has no size";
   r = run({"list", "--family", "helv"}, env_);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(count_lines(r.out), 3);  // header and two faces
@@ -144,6 +286,7 @@ TEST_F(Tool, UsageErrors) {
       {"fonts", "add"},
       {"profile", "get", "@user", "PM_Fonts"},
       {"--user-profile"},
+      {"fonts", "add", "--verbose", "--quiet", "x"},
   };
   for (const auto& args : cases) {
     std::string joined;
@@ -207,10 +350,12 @@ TEST_F(Tool, CacheTellsWhereAndRebuilds) {
 TEST_F(Tool, FontsSkipSpecialFilesPruneMissingOnesAndLeaveOneFile) {
   const std::string fifo = env_.dir().str("font.fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  Outcome r = run({"fonts", "add", fifo, fonts_ + "/family-helvetica-bold.ttf",
+  Outcome r = run({"fonts", "add", "--verbose", fifo, fonts_ + "/family-helvetica-bold.ttf",
                    fonts_ + "/family-helvetica-regular.ttf"},
                   env_);
-  EXPECT_EQ(r.status, 0) << r.err;
+  // The FIFO gave no font: said on its own line, while the fonts were added.
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(fifo + " was not added: not a regular file"), std::string::npos) << r.err;
   EXPECT_NE(r.out.find("skipped " + fifo + ": not a regular file"), std::string::npos) << r.out;
   for (const char* side : {"-journal", "-wal", "-shm"})
     EXPECT_FALSE(fs::exists(env_.user_ini() + side)) << side;
@@ -223,7 +368,9 @@ TEST_F(Tool, FontsSkipSpecialFilesPruneMissingOnesAndLeaveOneFile) {
       << r.out;
   EXPECT_NE(r.out.find("1 removed, 1 kept"), std::string::npos) << r.out;
   EXPECT_EQ(run({"fonts", "list"}, env_).out, fonts_ + "/family-helvetica-regular.ttf\n");
-  EXPECT_EQ(run({"fonts", "prune"}, env_).status, 1);
+  r = run({"fonts", "prune"}, env_);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "0 removed, 1 kept\n");
   for (const char* side : {"-journal", "-wal", "-shm"})
     EXPECT_FALSE(fs::exists(env_.user_ini() + side)) << side;
 }
@@ -250,6 +397,390 @@ TEST_F(Tool, ReadOnlyUserProfileIsUsedAndSaidToBeReadOnly) {
   EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
   EXPECT_EQ(std::distance(fs::directory_iterator(etc), fs::directory_iterator()), 1);
   fs::permissions(etc, fs::perms::owner_all);
+}
+
+TEST(JsonCheckerSelf, TellsValidFromInvalid) {
+  for (const char* ok : {"{}", "[]", "null", "{\"a\": [1, -2.5e3, true, \"x\\u00e9\"]}", " 0 "})
+    EXPECT_TRUE(valid_json(ok)) << ok;
+  for (const char* bad :
+       {"", "{", "nan", "{\"a\": nan}", "[1,]", "01", "{\"a\" 1}", "[1] [2]", "\"\xff\""})
+    EXPECT_FALSE(valid_json(bad)) << bad;
+}
+
+// Every failure says on standard error, in one line, what happened and what
+// to try.
+TEST_F(Tool, EveryFailureSaysWhatHappenedInOneLine) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* phrase;
+  } before_adding[] = {
+      {{"match", "--family", "sans"}, 1, "vornelix fonts add"},
+      {{"list"}, 1, "vornelix fonts add"},
+      {{"fonts", "list"}, 1, "vornelix fonts add"},
+      {{"fonts", "remove", "/x.ttf"}, 1, "not registered"},
+      {{"profile", "keys", "@user", "PM_Fonts"}, 1, "does not exist yet"},
+      {{"profile", "keys", "@cache", "PM_Fonts_Vornelix_Cache_v1.3_with_GCC"},
+       1,
+       "no cache profile yet"},
+      {{"cache", "--rebuild"}, 1, "no fonts are registered"},
+  };
+  for (const auto& c : before_adding) {
+    SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+    const Outcome r = run(c.args, env_);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.phrase), std::string::npos) << r.err;
+    EXPECT_EQ(count_lines(r.err), 1) << r.err;
+  }
+
+  ASSERT_EQ(run({"fonts", "add", fonts_}, env_).status, 0);
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    const char* phrase;
+  } cases[] = {
+      // A generic name: what it stands for, that none is installed, --explain.
+      {{"match", "--family", "monospace"}, 1, "\"monospace\" stands for the family \"Courier\""},
+      {{"match", "--family", "monospace"}, 1, "--explain shows the passes"},
+      {{"match", "--family", "monospace", "--explain"}, 1, "\"Courier\""},
+      {{"match", "--family", "Nothing", "--lang", "ja", "--sort"},
+       1,
+       "nor the fallback family \"Times New Roman WT J\""},
+      {{"match", "--lang", "ja"}, 1, "names no family; faces are chosen by family: add --family"},
+      {{"match", "--family", "Helvetica", "--no-outline"}, 1, "--no-outline"},
+      {{"match", "--family", "Nothing"}, 1, "no installed family is or contains \"Nothing\""},
+      {{"list", "--family", "Nothing"}, 1, "no installed family contains \"Nothing\""},
+      {{"profile", "keys", "@user", "NoApp"}, 1, "no application 'NoApp'"},
+      {{"profile", "get", "@user", "PM_Fonts", "nokey"}, 1, "no key 'nokey'"},
+      {{"fonts", "remove", "/not/registered.ttf"}, 1, "not registered: /not/registered.ttf"},
+      {{"fonts", "add", fonts_ + "/sub/notes.txt"}, 1, "was not added: unsupported format"},
+      {{"query", fonts_ + "/none.ttf"}, 2, "no such file"},
+      {{"query", fonts_ + "/cff-outlines.otf"}, 2, "this build reads TrueType"},
+      {{"query", fonts_ + "/sub/collection-3.ttc", "--index", "3"}, 2, "holds 3 faces"},
+      {{"profile", "keys", env_.dir().str("none.ini"), "App"}, 2, "no such profile file"},
+      {{"match", "--pixelsize", "nan"}, 2, "--pixelsize takes a decimal number"},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    const Outcome r = run(c.args, env_);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_NE(r.err.find(c.phrase), std::string::npos) << r.err;
+    EXPECT_EQ(count_lines(r.err), 1) << r.err;
+  }
+  // A directory with no font file is a failure too.
+  const std::string docs = env_.dir().str("docs");
+  fs::create_directories(docs);
+  std::ofstream(docs + "/README") << "text\n";
+  const Outcome r = run({"fonts", "add", docs}, env_);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("no font file that this build reads in " + docs), std::string::npos)
+      << r.err;
+}
+
+// Numbers are decimal, finite and not negative; anything else is a usage
+// error that names the option, and nothing is asked of the library.
+TEST_F(Tool, NumbersAreStrict) {
+  const struct {
+    const char* option;
+    const char* text;
+  } bad[] = {{"--pixelsize", "nan"},     {"--pixelsize", "inf"},   {"--pixelsize", "-1"},
+             {"--pixelsize", "0x10"},    {"--pixelsize", "1e400"}, {"--size", "1e3"},
+             {"--size", " 12"},          {"--size", "1.2.3"},      {"--weight", "-1"},
+             {"--weight", "0x10"},       {"--weight", "+5"},       {"--slant", "1.5"},
+             {"--weight", "99999999999"}};
+  for (const auto& c : bad) {
+    SCOPED_TRACE(std::string(c.option) + " " + c.text);
+    const Outcome r = run({"match", "--family", "sans", c.option, c.text}, env_);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.option), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(std::string("'") + c.text + "'"), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(run({"query", fonts_ + "/family-helvetica-bold.ttf", "--index", "-1"}, env_).status, 2);
+  ASSERT_EQ(run({"fonts", "add", "--quiet", fonts_}, env_).status, 0);
+  for (const char* ok : {"20", "12.5", ".5", "7."}) {
+    SCOPED_TRACE(ok);
+    const Outcome r = run({"match", "--family", "sans", "--pixelsize", ok, "--json"}, env_);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(valid_json(r.out)) << r.out;
+  }
+}
+
+// Every --json output parses, and its fields describe the face: weight and
+// slant as the style name reads, sizes only where the answer has them.
+TEST_F(Tool, JsonIsValidAndDescribesTheFace) {
+  const std::string italic = env_.dir().str("italic.ttf");
+  fs::copy_file(fixture("family-helvetica-italic.ttf"), italic);
+  ASSERT_EQ(run({"fonts", "add", "--quiet", fonts_, italic}, env_).status, 0);
+  const std::vector<std::vector<std::string>> outputs = {
+      {"match", "--family", "sans", "--json"},
+      {"match", "--family", "Nothing", "--json"},
+      {"match", "--family", "sans", "--sort", "--json"},
+      {"match", "--family", "sans", "--explain", "--json"},
+      {"match", "--family", "Nothing", "--explain", "--json"},
+      {"match", "--lang", "ja", "--explain", "--json"},
+      {"list", "--json"},
+      {"list", "--family", "Nothing", "--json"},
+      {"query", fonts_ + "/family-helvetica-bold.ttf", "--json"},
+      {"query", italic, "--json"},
+      {"cache", "--json"},
+      {"version", "--json"},
+      {"--json", "list"},
+  };
+  for (const auto& args : outputs) {
+    std::string joined;
+    for (const auto& a : args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    const Outcome r = run(args, env_);
+    EXPECT_TRUE(valid_json(r.out)) << r.out;
+  }
+
+  Outcome r =
+      run({"match", "--family", "sans", "--pixelsize", "20", "--size", "20", "--json"}, env_);
+  EXPECT_NE(r.out.find("\"pixelsize\": 20"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\"size\""), std::string::npos) << r.out;
+
+  // FreeType's defaults (weight 100, slant 0) are not the face's: the style
+  // name says Bold, or Italic.
+  r = run({"query", fonts_ + "/family-helvetica-bold.ttf", "--json"}, env_);
+  EXPECT_NE(r.out.find("\"weight\": 200, \"slant\": 0"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"registered\": true"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"catalogue_family\": \"Helvetica\""), std::string::npos) << r.out;
+  r = run({"query", italic, "--json"}, env_);
+  EXPECT_NE(r.out.find("\"weight\": 80, \"slant\": 100"), std::string::npos) << r.out;
+  r = run({"list", "--family", "helvetica", "--json"}, env_);
+  EXPECT_NE(
+      r.out.find("\"style\": \"Bold\", \"file\": \"" + fonts_ +
+                 "/family-helvetica-bold.ttf\", \"index\": 0, \"weight\": 200, \"slant\": 0}"),
+      std::string::npos)
+      << r.out;
+
+  // Query of a file that is not registered says so, and has no catalogue name.
+  r = run({"query", fixture("family-courier-regular.ttf"), "--json"}, env_);
+  EXPECT_NE(r.out.find("\"registered\": false"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("catalogue_family"), std::string::npos) << r.out;
+  r = run({"query", fixture("family-courier-regular.ttf")}, env_);
+  EXPECT_NE(r.out.find("FreeType family:   Courier"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("catalogue family:  - (not registered"), std::string::npos) << r.out;
+}
+
+// A profile that is no profile of ours, a damaged one, a directory or a path
+// whose directory is missing: each is said for what it is, by reading and
+// writing commands alike, and nothing is created.
+TEST_F(Tool, UserProfileProblemsAreToldApart) {
+  ASSERT_EQ(run({"fonts", "add", "--quiet", fonts_}, env_).status, 0);
+  const std::string bad = env_.dir().str("bad");
+  fs::create_directories(bad + "/directory.ini");
+  {
+    std::ofstream random(bad + "/random.ini", std::ios::binary);
+    for (int i = 0; i < 4096; ++i) random.put(static_cast<char>((i * 7919 + 13) % 251));
+  }
+  std::ofstream(bad + "/text.ini") << "[PM_Fonts]\nfont=/a.ttf\n";
+  {
+    // Our own profile cut in half.
+    const std::string whole = vx::test::slurp(env_.user_ini());
+    std::ofstream(bad + "/damaged.ini", std::ios::binary) << whole.substr(0, whole.size() / 2);
+  }
+  const struct {
+    std::string file;
+    std::string phrase;
+  } profiles[] = {
+      {bad + "/random.ini", "is not a vornelix profile"},
+      {bad + "/text.ini", "is not a vornelix profile"},
+      {bad + "/damaged.ini", "is a vornelix profile but damaged"},
+      {bad + "/directory.ini", "is a directory, not a file"},
+      {bad + "/missing/user.ini", "the directory " + bad + "/missing of the user profile"},
+  };
+  const std::vector<std::string> before = tree_of(bad);
+  for (const auto& p : profiles) {
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"match", "--family", "sans"},
+          {"list"},
+          {"fonts", "list"},
+          {"fonts", "add", fonts_},
+          {"fonts", "prune"}}) {
+      SCOPED_TRACE(p.file + " " + command[0] + " " + (command.size() > 1 ? command[1] : ""));
+      std::vector<std::string> args = command;
+      args.insert(args.end(), {"--user-profile", p.file});  // after the command
+      const Outcome r = run(args, env_);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_NE(r.err.find(p.phrase), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find("no fonts are installed"), std::string::npos) << r.err;
+      EXPECT_EQ(count_lines(r.err), 1) << r.err;
+    }
+  }
+  EXPECT_EQ(tree_of(bad), before);
+}
+
+// Registered files that are gone are counted where the catalogue is used,
+// and pruned by name.
+TEST_F(Tool, UnreadableRegisteredFilesAreCountedAndPruned) {
+  ASSERT_EQ(run({"fonts", "add", "--quiet", fonts_}, env_).status, 0);
+  fs::remove(fonts_ + "/family-times-new-roman-regular.ttf");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"list"}, {"match", "--family", "sans"}, {"fonts", "list"}}) {
+    SCOPED_TRACE(args[0]);
+    const Outcome r = run(args, env_);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("1 of 4 registered font files cannot be read (1 missing)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("vornelix fonts prune"), std::string::npos) << r.err;
+  }
+  // When nothing registered can be read, that is what a match says.
+  for (const char* f :
+       {"family-helvetica-bold.ttf", "family-helvetica-regular.ttf", "sub/collection-3.ttc"})
+    fs::remove(fonts_ + "/" + f);
+  Outcome r = run({"match", "--family", "sans"}, env_);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("no registered font can be used: 4 of 4 registered font files cannot be "
+                       "read (4 missing)"),
+            std::string::npos)
+      << r.err;
+  r = run({"fonts", "prune"}, env_);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("removed " + fonts_ + "/family-times-new-roman-regular.ttf (no such file)"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("4 removed, 0 kept"), std::string::npos) << r.out;
+}
+
+// A rebuild reads every face again: names follow the LANG of the rebuild,
+// not the records that an earlier LANG left.
+TEST_F(Tool, CacheRebuildReadsNamesAgainUnderAnotherLang) {
+  const std::string font = env_.dir().str("names-lang.ttf");
+  fs::copy_file(fixture("names-lang.ttf"), font);
+  ASSERT_EQ(run({"fonts", "add", "--quiet", font}, env_).status, 0);
+  EXPECT_NE(run({"list"}, env_).out.find("Lang English"), std::string::npos);
+  vx::test::ScopedEnv japanese("LANG", "ja_JP.UTF-8");
+  EXPECT_NE(run({"list"}, env_).out.find("Lang English"), std::string::npos)
+      << "valid records are kept while the file is unchanged";
+  const Outcome r = run({"cache", "--rebuild"}, env_);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("rebuilt:       1 faces read afresh"), std::string::npos) << r.out;
+  EXPECT_NE(run({"list"}, env_).out.find("日本語名"), std::string::npos);
+  // query labels the two names.
+  const Outcome q = run({"query", font}, env_);
+  EXPECT_NE(q.out.find("FreeType family:   Lang English"), std::string::npos) << q.out;
+  EXPECT_NE(q.out.find("catalogue family:  日本語名"), std::string::npos) << q.out;
+}
+
+// A base name is registered before the names it begins, so that the
+// regular face wins a tie over its variants; byte order would put
+// "Helvetica-Light.ttf" first ('-' sorts before '.').
+TEST_F(Tool, RegistrationOrderPutsTheBaseNameFirst) {
+  const std::string dir = env_.dir().str("helvetica");
+  fs::create_directories(dir);
+  fs::copy_file(fixture("family-helvetica-regular.ttf"), dir + "/Helvetica.ttf");
+  fs::copy_file(fixture("family-helvetica-light.ttf"), dir + "/Helvetica-Light.ttf");
+  fs::copy_file(fixture("family-helvetica-bold.ttf"), dir + "/Helvetica-Bold.ttf");
+  fs::copy_file(fixture("family-courier-regular.ttf"), dir + "/HelveticaMono.ttf");
+  ASSERT_EQ(run({"fonts", "add", "--quiet", dir}, env_).status, 0);
+  EXPECT_EQ(run({"fonts", "list"}, env_).out,
+            dir + "/Helvetica.ttf\n" + dir + "/Helvetica-Bold.ttf\n" + dir +
+                "/Helvetica-Light.ttf\n" + dir + "/HelveticaMono.ttf\n");
+  const Outcome r = run({"match", "--family", "sans", "--json"}, env_);
+  EXPECT_NE(r.out.find("\"style\": \"Regular\""), std::string::npos) << r.out;
+}
+
+// A link to a registered file is that file; remove and add name each file.
+TEST_F(Tool, LinksAreComparedByRealPath) {
+  const std::string bold = fonts_ + "/family-helvetica-bold.ttf";
+  const std::string link = env_.dir().str("link.ttf");
+  fs::create_symlink(bold, link);
+  ASSERT_EQ(run({"fonts", "add", "--quiet", bold}, env_).status, 0);
+  Outcome r = run({"fonts", "add", link}, env_);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("1 already registered"), std::string::npos) << r.out;
+  EXPECT_EQ(run({"fonts", "list"}, env_).out, bold + "\n");
+  r = run({"fonts", "remove", link}, env_);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "removed " + bold + "\n1 removed, 0 still registered\n");
+}
+
+// The read-only commands create no file and change none, before anything
+// is registered and after.
+TEST_F(Tool, ReadOnlyCommandsLeaveTheDirectoryAsItWas) {
+  const std::vector<std::vector<std::string>> reads = {
+      {"cache"},
+      {"cache", "--json"},
+      {"list"},
+      {"fonts", "list"},
+      {"profile", "keys", "@user", "PM_Fonts"},
+      {"profile", "get", "@user", "PM_Fonts", "k"},
+      {"profile", "keys", "@cache", "PM_Fonts_Vornelix_Cache_v1.3_with_GCC"},
+      {"profile", "keys", env_.dir().str("none.ini"), "App"},
+      {"match", "--family", "sans"},
+      {"query", fonts_ + "/family-helvetica-bold.ttf"},
+  };
+  const auto check = [&] {
+    const std::vector<std::string> before = tree_of(env_.dir().str());
+    for (const auto& args : reads) {
+      SCOPED_TRACE(args[0] + " " + (args.size() > 1 ? args[1] : ""));
+      (void)run(args, env_);
+      std::vector<std::string> after = tree_of(env_.dir().str());
+      EXPECT_EQ(after, before);
+    }
+  };
+  // The tool's own output files are part of the tree from the first run on.
+  (void)run({"version"}, env_);
+  check();
+  // `fonts add` reads the new fonts into the cache, so reading later
+  // changes nothing either.
+  ASSERT_EQ(run({"fonts", "add", "--quiet", fonts_}, env_).status, 0);
+  check();
+}
+
+TEST_F(Tool, GlobalOptionsVersionAndHelp) {
+  const std::string other = env_.dir().str("other.ini");
+  ASSERT_EQ(run({"fonts", "add", "--quiet", fonts_ + "/family-helvetica-bold.ttf", "--user-profile",
+                 other},
+                env_)
+                .status,
+            0);
+  EXPECT_FALSE(fs::exists(env_.user_ini()));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--user-profile", other, "--json", "match", "--family", "sans"},
+        {"match", "--json", "--family", "sans", "--user-profile=" + other},
+        {"--json", "match", "--user-profile", other, "--family", "sans"}}) {
+    const Outcome r = run(args, env_);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(valid_json(r.out)) << r.out;
+    EXPECT_NE(r.out.find("family-helvetica-bold.ttf"), std::string::npos) << r.out;
+  }
+  const Outcome v = run({"--version"}, env_);
+  EXPECT_EQ(v.status, 0);
+  EXPECT_EQ(v.out, run({"version"}, env_).out);
+  EXPECT_NE(v.out.find("vornelix 1."), std::string::npos) << v.out;
+  EXPECT_NE(v.out.find("library  1."), std::string::npos) << v.out;
+  EXPECT_NE(v.out.find("FreeType 2."), std::string::npos) << v.out;
+
+  Outcome h = run({"fonts", "add", "--help"}, env_);
+  EXPECT_EQ(h.status, 0);
+  EXPECT_NE(h.out.find("usage: vornelix fonts add"), std::string::npos) << h.out;
+  EXPECT_NE(h.out.find("Registration order breaks ties"), std::string::npos) << h.out;
+  EXPECT_EQ(h.out.find("vornelix fonts prune"), std::string::npos) << "about adding alone";
+  h = run({"--help"}, env_);
+  EXPECT_NE(h.out.find("registration order"), std::string::npos) << h.out;
+  EXPECT_NE(run({"match", "--help"}, env_).out.find("registration order"), std::string::npos);
+}
+
+// The explanation says in words what each pass compares, with the numbers.
+TEST_F(Tool, ExplainSaysWhatEachPassCompares) {
+  ASSERT_EQ(run({"fonts", "add", "--quiet", fonts_}, env_).status, 0);
+  const Outcome r = run({"match", "--family", "sans", "--explain"}, env_);
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* phrase : {"weight 100 (medium)", "slant 0 (roman: 0 or less)",
+                             "pass 1, exact family: faces whose family is \"sans\"",
+                             "none of Light, Thin, Hairline, Bold, Heavy or Black (the regular "
+                             "weights: 75 to 100)",
+                             "pass 2, substitute: \"sans\" is a generic name: faces whose family "
+                             "is \"Helvetica\"",
+                             "the style name does not say Bold", "score 3 of 3", "chosen:"})
+    EXPECT_NE(r.out.find(phrase), std::string::npos) << phrase << "\n" << r.out;
+  EXPECT_EQ(r.out.find("band"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("BOLD"), std::string::npos) << r.out;
 }
 
 }  // namespace

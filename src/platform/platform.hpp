@@ -66,6 +66,13 @@ BOOL PrfCloseProfile(HINI ini) noexcept;
 // std::bad_alloc.
 [[nodiscard]] std::string profile_file_name(const char* name);
 
+// The file that stands for the user profile now: USER_INI (as a profile
+// name), else $XDG_CONFIG_HOME/vornelix/user.ini (an absolute one), else
+// $HOME/.config/vornelix/user.ini; is_default for the last two, whose
+// directories are created when the profile is first opened. Empty when none
+// can be named. Throws only std::bad_alloc.
+[[nodiscard]] std::string user_profile_name(bool& is_default);
+
 // What PrfOpenProfile would do with `name`, found without creating or
 // writing anything: open an existing profile, create a new one, or refuse.
 enum class ProfileProbe { kOpens, kWouldBeCreated, kRefused };

@@ -315,8 +315,8 @@ HINI next_handle() noexcept {
   return g_profiles.last_handle;
 }
 
-// The file that stands for the user profile: USER_INI, else the per-user
-// configuration directory. Empty when none can be named.
+}  // namespace
+
 std::string user_profile_name(bool& is_default) {
   is_default = false;
   const char* named = env_get("USER_INI");
@@ -335,6 +335,8 @@ std::string user_profile_name(bool& is_default) {
   is_default = true;
   return base + "/vornelix/user.ini";
 }
+
+namespace {
 
 // Creates the directories leading to file, as mkdir -p would.
 void make_parent_directories(const std::string& file) {

@@ -1,8 +1,11 @@
 #include "cli.hpp"
 
+#include "profile_io.hpp"
+
 #include <atomic>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -14,6 +17,15 @@ namespace vx::cli {
 int fail(const std::string& message) {
   std::fprintf(stderr, "vornelix: %s\n", message.c_str());
   return kUsage;
+}
+
+int nothing(const std::string& message) {
+  std::fprintf(stderr, "vornelix: %s\n", message.c_str());
+  return kNothing;
+}
+
+void note(const std::string& message) {
+  std::fprintf(stderr, "vornelix: note: %s\n", message.c_str());
 }
 
 bool Args::flag(std::string_view name) {
@@ -64,21 +76,47 @@ std::vector<std::string> Args::positional() {
   return out;
 }
 
+namespace {
+
+bool all_digits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+}  // namespace
+
 std::optional<int> parse_int(const std::string& text) {
+  // from_chars alone would take "-1"; a sign or a blank is refused first.
+  if (!all_digits(text)) return std::nullopt;
   int v = 0;
   const char* end = text.data() + text.size();
   auto [p, ec] = std::from_chars(text.data(), end, v);
-  if (ec != std::errc() || p != end || text.empty()) return std::nullopt;
+  if (ec != std::errc() || p != end) return std::nullopt;
   return v;
 }
 
-std::optional<double> parse_double(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size()) return std::nullopt;
+std::optional<double> parse_decimal(const std::string& text) {
+  // Digits with at most one point, a digit on at least one side: no sign,
+  // exponent, "0x", "inf" or "nan", which strtod would all take.
+  const std::size_t point = text.find('.');
+  const std::string_view whole = std::string_view(text).substr(0, point);
+  const std::string_view fraction =
+      point == std::string::npos ? std::string_view() : std::string_view(text).substr(point + 1);
+  if (point != std::string::npos && fraction.find('.') != std::string_view::npos)
+    return std::nullopt;
+  if ((!whole.empty() && !all_digits(whole)) || (!fraction.empty() && !all_digits(fraction)) ||
+      (whole.empty() && fraction.empty()))
+    return std::nullopt;
+  double v = 0;
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, v, std::chars_format::fixed);
+  if (ec != std::errc() || p != end || !std::isfinite(v)) return std::nullopt;
   return v;
 }
+
+namespace {
 
 bool init_with_progress() {
   if (!::isatty(STDERR_FILENO)) return FcInit() == FcTrue;
@@ -103,6 +141,18 @@ bool init_with_progress() {
   done.store(true);
   spinner.join();
   return ok;
+}
+
+}  // namespace
+
+int start_library() {
+  // The library would create a missing user profile; a reading command must
+  // not, so it asks the file first.
+  const ProfileCheck check = check_user_profile(false);
+  if (check.readiness == Readiness::kAbsent) return nothing(check.message);
+  if (check.readiness == Readiness::kUnusable) return fail(check.message);
+  if (!init_with_progress()) return fail("the font library could not start (FreeType or memory)");
+  return kFound;
 }
 
 }  // namespace vx::cli

@@ -17,6 +17,10 @@ constexpr int kUsage = 2;
 
 // Prints "vornelix: <message>" to standard error; returns kUsage.
 int fail(const std::string& message);
+// Prints "vornelix: <message>" to standard error; returns kNothing.
+int nothing(const std::string& message);
+// Prints "vornelix: note: <message>" to standard error.
+void note(const std::string& message);
 
 // Reads a subcommand's arguments: options ("--name value", "--name=value",
 // flags) and positional words, in any order; "--" ends the options.
@@ -39,16 +43,25 @@ class Args {
   std::string error_;
 };
 
-// Parses a whole number or a decimal; nullopt when text is not one.
+// Strict numbers: decimal digits only (a decimal point for parse_decimal),
+// no sign, no exponent, no hexadecimal, nothing non-finite. nullopt when the
+// text is not such a number or does not fit.
 std::optional<int> parse_int(const std::string& text);
-std::optional<double> parse_double(const std::string& text);
+std::optional<double> parse_decimal(const std::string& text);
 
-// Runs FcInit, with a spinner on standard error when it is a terminal and
-// the build takes more than a moment. Returns FcInit's result.
-bool init_with_progress();
-
-// The library's user profile as PROFILE arguments name it.
+// The library's user profile and the cache profile as PROFILE arguments
+// name them.
 constexpr std::string_view kUserProfileName = "@user";
+constexpr std::string_view kCacheProfileName = "@cache";
+
+// Starts the library for a command that reads the catalogue: first makes sure
+// that the user profile is there and usable (without creating it), then runs
+// FcInit, with a spinner on standard error when it is a terminal and the
+// build takes more than a moment. kFound when the library is up; otherwise
+// the message is printed and the exit status returned: kNothing when no font
+// is registered yet, kUsage when the user profile cannot be used or the
+// library cannot start.
+int start_library();
 
 // Reads the request options of `match` (--family, --style, --weight, --bold,
 // --slant, --italic, --lang, --pixelsize, --size, --no-outline) and builds the
@@ -57,11 +70,18 @@ constexpr std::string_view kUserProfileName = "@user";
 // FcPatternDestroy.
 FcPattern* read_request(Args& args);
 
-// When nothing was found, says why if the reason is that no font is installed.
+// When the catalogue is empty, says why on standard error (nothing is
+// registered, or no registered file can be read) and what to do.
 void hint_if_empty_catalogue();
 
+// Prints the one line that says why nothing matched `request` (after the
+// defaults were filled; `sort`: FcFontSort's fallback was tried too) and
+// what to try; returns kNothing.
+int report_no_match(const FcPattern* request, bool sort);
+
 // Prints how the selection passes choose a face for request (after the
-// defaults were filled), then the face; an exit status.
+// defaults were filled), then the face; with json one JSON object holding
+// both. An exit status.
 int explain_match(const FcPattern* request, bool json);
 
 // Subcommands; each returns an exit status.
@@ -72,5 +92,6 @@ int cmd_fonts(Args& args);
 int cmd_profile(Args& args);
 int cmd_cache(Args& args);
 int cmd_show(Args& args);
+int cmd_version(Args& args);
 
 }  // namespace vx::cli

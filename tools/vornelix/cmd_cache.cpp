@@ -1,5 +1,7 @@
 // cache: where this user's cache profile is, what it holds, and a rebuild.
 #include "cli.hpp"
+#include "output.hpp"
+#include "profile_io.hpp"
 
 #include "catalogue/cache_profile.hpp"
 #include "catalogue/catalogue.hpp"
@@ -13,13 +15,18 @@ namespace vx::cli {
 
 namespace {
 
-constexpr const char* kHelp = R"(usage: vornelix cache [--rebuild]
+constexpr const char* kHelp = R"(usage: vornelix cache [--rebuild] [--json]
 
 Tells which cache profile the library uses (fccache.ini in HOME, else in
 TEMP, else in the current directory, else inside the user profile) and how
-many face records it holds. --rebuild first reads every installed font again
-(FcInitReinitialize), rewriting their records.
-exit status: 0 done, 2 usage error or the rebuild could not run
+many face records it holds; without --rebuild it creates and changes nothing
+(a cache not created yet is said to be so). The cache keeps what was read of
+each face (its family name in the language LANG chose, its style) while the
+file is unchanged. --rebuild drops every record, then reads every registered
+font again, so names follow the current LANG.
+The cache profile is @cache in `vornelix profile` commands.
+exit status: 0 done, 1 nothing is registered (--rebuild),
+             2 usage error, or the rebuild could not run
 )";
 
 }  // namespace
@@ -27,10 +34,21 @@ exit status: 0 done, 2 usage error or the rebuild could not run
 int cmd_cache(Args& args) {
   if (args.help()) return std::fputs(kHelp, stdout), kFound;
   const bool rebuild = args.flag("--rebuild");
+  const bool json = args.flag("--json");
   if (!args.positional().empty()) return fail("cache takes no word arguments (see --help)");
   if (!args.error().empty()) return fail(args.error());
-  if (rebuild && FcInitReinitialize() != FcTrue)
-    return fail("the rebuild could not run (FreeType or memory)");
+  if (rebuild) {
+    const ProfileCheck check = check_user_profile(false);
+    if (check.readiness == Readiness::kAbsent) return nothing(check.message);
+    if (check.readiness == Readiness::kUnusable) return fail(check.message);
+    // Valid records would be reused as they are: a rebuild that reads the
+    // fonts again starts from none.
+    if (!catalogue::cache_drop_records())
+      return fail(
+          "cannot drop the records of the cache profile (see 'vornelix cache'); move it "
+          "aside and the next build starts a new one");
+    if (const int status = start_library(); status != kFound) return status;
+  }
 
   // The library's own choice of profile, found as a build would find it, but
   // without creating it: asking where the cache is changes nothing.
@@ -41,8 +59,10 @@ int cmd_cache(Args& args) {
       ++records;
     });
   };
-  if (location.kind == catalogue::CacheKind::kUserProfile) {
-    count(platform::HINI_USERPROFILE);
+  const bool in_user = location.kind == catalogue::CacheKind::kUserProfile;
+  if (in_user) {
+    // Reading a missing user profile would create it.
+    if (check_user_profile(false).readiness == Readiness::kReady) count(platform::HINI_USERPROFILE);
   } else if (location.kind == catalogue::CacheKind::kExisting) {
     const platform::HINI ini = platform::PrfOpenProfile(0, location.name);
     if (ini != platform::kNoProfile) {
@@ -51,19 +71,32 @@ int cmd_cache(Args& args) {
     }
   }
 
-  // Profile names use both separators; show the file as this system names it.
-  const std::string name = platform::profile_file_name(location.name);
+  const std::string name = posix_name(location.name);
   std::error_code ec;
-  std::string where = location.kind == catalogue::CacheKind::kUserProfile
-                          ? std::string("the user profile (@user)")
-                      : std::filesystem::path(name).is_absolute()
-                          ? name
-                          : (std::filesystem::current_path(ec) / name).string();
-  if (location.kind == catalogue::CacheKind::kToBeCreated) where += " (not created yet)";
+  const std::string file = in_user ? user_profile_path().path
+                           : std::filesystem::path(name).is_absolute()
+                               ? name
+                               : (std::filesystem::current_path(ec) / name).string();
+  const bool exists = location.kind != catalogue::CacheKind::kToBeCreated;
+  if (json) {
+    std::printf(
+        "{\"cache_profile\": %s, \"in_user_profile\": %s, \"exists\": %s, "
+        "\"application\": %s, \"records\": %d",
+        json_string(file).c_str(), in_user ? "true" : "false", exists ? "true" : "false",
+        json_string(catalogue::kCacheApp).c_str(), records);
+    if (rebuild) std::printf(", \"rebuilt_faces\": %zu", catalogue::entry_count());
+    std::printf("}\n");
+    return kFound;
+  }
+  std::string where = in_user ? "the user profile (@user), " + file : file;
+  if (!exists) where += " (not created yet)";
   std::printf("cache profile: %s\n", where.c_str());
   std::printf("application:   %s\n", catalogue::kCacheApp);
   std::printf("records:       %d faces\n", records);
-  if (rebuild) std::printf("rebuilt:       %zu installed faces read\n", catalogue::entry_count());
+  if (rebuild) {
+    std::printf("rebuilt:       %zu faces read afresh\n", catalogue::entry_count());
+    if (const std::string s = unreadable_summary(registrations(), true); !s.empty()) note(s);
+  }
   return kFound;
 }
 

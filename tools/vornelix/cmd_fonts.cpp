@@ -3,10 +3,14 @@
 #include "profile_io.hpp"
 
 #include "catalogue/freetype.hpp"
+#include "catalogue/scan.hpp"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include <unistd.h>
@@ -18,60 +22,78 @@ using platform::HINI_USERPROFILE;
 
 namespace {
 
-constexpr const char* kApp = "PM_Fonts";
-constexpr size_t kMaxPath = 259;  // the catalogue reads values into 260 bytes
+constexpr const char* kApp = catalogue::kInstalledFontsApp;
+// The catalogue completes a value into kPathSize bytes, its NUL included.
+constexpr std::size_t kMaxPath = kPathSize - 1;
 
-constexpr const char* kHelp = R"(usage: vornelix fonts add PATH...
-       vornelix fonts remove PATH...
-       vornelix fonts prune
+constexpr const char* kHelp = R"(usage: vornelix fonts add PATH... [--verbose | --quiet]
+       vornelix fonts remove PATH... [--quiet]
+       vornelix fonts prune [--quiet]
        vornelix fonts list
 
 Manages the installed-font list ("PM_Fonts" of the user profile), the only
-fonts the library knows. `add` registers each font file that the library can
-read (a directory is walked recursively, in name order), skips the others and
-says why, and never registers a file twice. `remove` unregisters files, or every
-file below a directory. `prune` unregisters files that are gone (or are no longer
-regular files). `list` prints the entries in their order.
-exit status: 0 done, 1 nothing to do (nothing added, removed or listed),
-             2 a PATH does not exist or the user profile cannot be written
+fonts the library knows. `vornelix fonts ACTION --help` tells more:
+  add      register font files, or every font file below a directory
+  remove   unregister files, or every file below a directory
+  prune    unregister files that are gone
+  list     the registered files in registration order
+Registration order breaks ties: when several faces score the same for a
+request, the first registered wins.
 )";
 
-// What stops a write to the user profile, in words for the user.
-std::string profile_problem(platform::ULONG error) {
-  switch (error) {
-    case platform::kErrorReadOnly:
-      return "the user profile is read-only; use --user-profile FILE (or USER_INI) to name one "
-             "you may write";
-    case platform::kErrorNotOurs:
-      return "the user profile is not a vornelix profile file; use --user-profile FILE (or "
-             "USER_INI) to name another";
-    case platform::kErrorDamaged:
-      return "the user profile is damaged and cannot be read; move it aside to start a new one";
-    default:
-      return "cannot write the user profile (does its directory exist?); set USER_INI or "
-             "--user-profile to a writable file";
-  }
-}
+constexpr const char* kAddHelp = R"(usage: vornelix fonts add PATH... [--verbose | --quiet]
 
-// Why the user profile cannot take writes, or empty when it can.
-std::string unwritable_profile() {
-  const platform::ULONG state = platform::user_profile_state();
-  return state == platform::NO_ERROR ? std::string() : profile_problem(state);
-}
+Registers each font file that this build reads (TrueType, TrueType
+collections, Type 1 and CID-keyed Type 1; every FreeType format with
+VORNELIX_ALL_FONT_FORMATS) in the user profile. A directory is walked
+recursively: its own files first, then its subdirectories, each in name
+order, except that a file whose name without extension begins the names of
+others comes before them (DejaVuSans.ttf before DejaVuSans-Bold.ttf and
+DejaVuSans-ExtraLight.ttf). Registration order breaks ties when faces score
+the same for a request: the first registered wins, so a family's regular face
+is chosen over its variants.
 
-struct Entry {
-  std::string key, value;
-};
+A file that is already registered (by another name too: a symbolic link is
+compared by its real path) is skipped and counts as done. Files are skipped,
+and counted by reason, when they are not a font this build reads, not a
+regular file, unreadable, or their path is longer than 259 bytes. The new
+fonts are then read into the font cache, so that the next match is quick.
 
-std::vector<Entry> installed() {
-  std::vector<Entry> entries;
-  for (const std::string& key : profile_keys(HINI_USERPROFILE, kApp)) {
-    std::string value = profile_value(HINI_USERPROFILE, kApp, key.c_str()).value_or("");
-    value = value.substr(0, value.find('\0'));
-    entries.push_back({key, value});
-  }
-  return entries;
-}
+options:
+  --verbose, -v    a line for every file: added, or skipped and why
+  --quiet, -q      print nothing but errors
+By default one summary line: how many were added and skipped, by reason. On
+a terminal a count of the files checked shows while a long run goes on.
+exit status: 0 done (also when everything was registered already),
+             1 a PATH holds no font file that this build reads,
+             2 a PATH does not exist, or the user profile cannot be written
+)";
+
+constexpr const char* kRemoveHelp = R"(usage: vornelix fonts remove PATH... [--quiet]
+
+Unregisters each file (named as it was registered, by its real path, or by
+its key), or every registered file below a directory, and prints each file
+it removed and a count. --quiet prints nothing but errors.
+exit status: 0 done, 1 a PATH was not registered,
+             2 the user profile cannot be written
+)";
+
+constexpr const char* kPruneHelp = R"(usage: vornelix fonts prune [--quiet]
+
+Unregisters every registered file that is gone or is no longer a regular
+file, printing each with the reason, then a count of removed and kept.
+exit status: 0 done (also when nothing was gone), 2 the user profile cannot
+be written
+)";
+
+constexpr const char* kListHelp = R"(usage: vornelix fonts list
+
+Prints the registered font files in registration order (an entry whose key
+differs from its value shows the key too), and says on standard error how
+many of them cannot be read. Creates no file.
+exit status: 0 listed, 1 nothing is registered, 2 the user profile cannot be
+read
+)";
 
 std::string absolute_path(const std::string& path) {
   std::error_code ec;
@@ -79,147 +101,339 @@ std::string absolute_path(const std::string& path) {
   return (ec ? fs::path(path) : p).lexically_normal().string();
 }
 
+std::string real_path(const std::string& path) {
+  std::error_code ec;
+  const fs::path p = fs::weakly_canonical(path, ec);
+  return ec ? path : p.string();
+}
+
+// Registration order within a walk: by directory (a directory's own files
+// before its subdirectories'), then by name without extension, so that a
+// base name comes before the names it begins, then by extension.
+bool registration_before(const fs::path& a, const fs::path& b) {
+  if (const int c = a.parent_path().compare(b.parent_path()); c != 0) return c < 0;
+  const std::string sa = a.stem().string(), sb = b.stem().string();
+  if (sa != sb) return sa < sb;
+  return a.extension().string() < b.extension().string();
+}
+
 // The files a PATH names: itself, or every regular file below a directory
-// in name order. Empty with `missing` set when it does not exist.
+// in registration order. Empty with `missing` set when it does not exist.
 std::vector<std::string> files_of(const std::string& path, bool& missing) {
   std::error_code ec;
   const fs::file_status st = fs::status(path, ec);
   missing = ec || !fs::exists(st);
   if (missing) return {};
   if (!fs::is_directory(st)) return {absolute_path(path)};
-  std::vector<std::string> files;
+  std::vector<fs::path> files;
   for (fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, ec),
        end;
        !ec && it != end; it.increment(ec)) {
-    if (it->is_regular_file(ec)) files.push_back(absolute_path(it->path().string()));
+    if (it->is_regular_file(ec)) files.emplace_back(absolute_path(it->path().string()));
   }
-  std::sort(files.begin(), files.end());
-  return files;
+  std::sort(files.begin(), files.end(), registration_before);
+  std::vector<std::string> out;
+  out.reserve(files.size());
+  for (const fs::path& f : files) out.push_back(f.string());
+  return out;
 }
 
-int fonts_add(const std::vector<std::string>& paths) {
+// A count of the files checked on standard error while a long run goes on,
+// when it is a terminal.
+class Progress {
+ public:
+  Progress(bool enabled, std::size_t total)
+      : enabled_(enabled && ::isatty(STDERR_FILENO) != 0), total_(total) {}
+  ~Progress() { clear(); }
+  void step(std::size_t done) {
+    if (!enabled_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - start_ < std::chrono::milliseconds(500) ||
+        now - last_ < std::chrono::milliseconds(100))
+      return;
+    last_ = now;
+    std::fprintf(stderr, "\rchecked %zu of %zu files", done, total_);
+    shown_ = true;
+  }
+  void clear() {
+    if (shown_) std::fprintf(stderr, "\r\033[K");
+    shown_ = false;
+  }
+
+ private:
+  bool enabled_;
+  std::size_t total_;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now(), last_{};
+};
+
+enum Skip : std::size_t { kUnsupported, kNotRegular, kUnreadable, kTooLong, kAlready, kSkipKinds };
+constexpr const char* kSkipWords[kSkipKinds] = {"unsupported format", "not a regular file",
+                                                "unreadable", "path longer than 259 bytes",
+                                                "already registered"};
+
+// Why the user profile cannot take writes, or empty when it can.
+std::string unwritable_profile() {
+  const ProfileCheck check = check_user_profile(true);
+  return check.readiness == Readiness::kReady ? std::string() : check.message;
+}
+
+int write_failed() {
+  return fail(profile_problem(platform::WinGetLastError(0),
+                              "the user profile " + user_profile_path().path,
+                              user_profile_path().path, true));
+}
+
+// Reads the changed list into the catalogue's cache, so that the next
+// command need not; a failure changes nothing of what was saved.
+void refresh_cache(bool quiet) {
+  // The profile was just written, so it is there; --quiet also goes without
+  // the spinner.
+  if (quiet)
+    (void)FcInit();
+  else
+    (void)start_library();
+  FcFini();
+}
+
+struct Output {
+  bool verbose = false, quiet = false;
+};
+
+int fonts_add(const std::vector<std::string>& paths, Output out) {
   catalogue::LibraryPtr library = catalogue::make_library();
   if (library == nullptr) return fail("FreeType could not start");
   if (const std::string problem = unwritable_profile(); !problem.empty()) return fail(problem);
-  platform::ProfileBatch batch(HINI_USERPROFILE);
-  std::set<std::string> known;
-  for (const Entry& e : installed()) known.insert(e.value);
-  int added = 0, skipped = 0;
+
+  std::set<std::string> known;  // registered paths, as given and as real paths
+  for (const Registration& r : registrations()) {
+    if (r.path.empty()) continue;
+    known.insert(r.path);
+    known.insert(real_path(r.path));
+  }
+  struct Walk {
+    std::string path;
+    std::vector<std::string> files;
+  };
+  std::vector<Walk> walks;
+  std::size_t total = 0;
   bool input_error = false;
   for (const std::string& path : paths) {
     bool missing = false;
-    const std::vector<std::string> files = files_of(path, missing);
+    Walk w{path, files_of(path, missing)};
     if (missing) {
       std::fprintf(stderr, "vornelix: no such file or directory: %s\n", path.c_str());
       input_error = true;
       continue;
     }
-    for (const std::string& file : files) {
-      const char* why = nullptr;
-      if (known.count(file) != 0)
-        why = "already registered";
+    total += w.files.size();
+    walks.push_back(std::move(w));
+  }
+
+  platform::ProfileBatch batch(HINI_USERPROFILE);
+  Progress progress(!out.quiet, total);
+  std::array<int, kSkipKinds> skipped{};
+  int added = 0;
+  std::size_t checked = 0;
+  std::vector<std::pair<std::string, std::string>> empty_paths;  // path, why
+  for (const Walk& w : walks) {
+    int fonts = 0;  // added or already there
+    const char* last_reason = nullptr;
+    for (const std::string& file : w.files) {
+      progress.step(++checked);
+      const std::string real = real_path(file);
+      std::optional<Skip> why;
+      if (known.count(file) != 0 || known.count(real) != 0)
+        why = kAlready;
       else if (file.size() > kMaxPath)
-        why = "path longer than 259 bytes";
+        why = kTooLong;
       else if (!platform::regular_file(file.c_str()))
-        why = "not a regular file";
+        why = kNotRegular;
       else if (::access(file.c_str(), R_OK) != 0)
-        why = "unreadable";
+        why = kUnreadable;
       else if (catalogue::count_faces(library.get(), file.c_str()) <= 0)
-        why = "unsupported format (TrueType and Type 1 fonts are read)";
-      if (why != nullptr) {
-        std::printf("skipped %s: %s\n", file.c_str(), why);
-        ++skipped;
+        why = kUnsupported;
+      if (why) {
+        ++skipped[*why];
+        if (*why == kAlready) ++fonts;
+        last_reason = kSkipWords[*why];
+        if (out.verbose) {
+          progress.clear();
+          std::printf("skipped %s: %s\n", file.c_str(), kSkipWords[*why]);
+        }
         continue;
       }
       if (!platform::PrfWriteProfileData(HINI_USERPROFILE, kApp, file.c_str(), file.c_str(),
                                          static_cast<platform::ULONG>(file.size() + 1)))
-        return fail(profile_problem(platform::WinGetLastError(0)));
+        return progress.clear(), write_failed();
       known.insert(file);
-      std::printf("added %s\n", file.c_str());
+      known.insert(real);
       ++added;
+      ++fonts;
+      if (out.verbose) {
+        progress.clear();
+        std::printf("added %s\n", file.c_str());
+      }
     }
+    if (fonts == 0)
+      empty_paths.emplace_back(w.path, w.files.empty() ? std::string("it holds no regular file")
+                                       : w.files.size() == 1 && last_reason != nullptr
+                                           ? std::string(last_reason)
+                                           : std::to_string(w.files.size()) + " files skipped");
   }
+  progress.clear();
   if (!batch.commit()) return fail("cannot write the user profile: the changes were not saved");
-  std::printf("%d added, %d skipped\n", added, skipped);
+
+  if (!out.quiet) {
+    int total_skipped = 0;
+    std::string reasons;
+    for (std::size_t k = 0; k < kSkipKinds; ++k) {
+      if (skipped[k] == 0) continue;
+      total_skipped += skipped[k];
+      reasons += (reasons.empty() ? ": " : ", ") + std::to_string(skipped[k]) + " " + kSkipWords[k];
+    }
+    if (total_skipped > 0 && !out.verbose) reasons += "; --verbose names each file";
+    if (skipped[kUnsupported] > 0) reasons += "; this build reads " + formats_read();
+    std::printf("%d added, %d skipped%s\n", added, total_skipped, reasons.c_str());
+  }
+  for (const auto& [path, why] : empty_paths) {
+    std::error_code ec;
+    if (fs::is_directory(path, ec))
+      std::fprintf(stderr, "vornelix: no font file that this build reads in %s (%s); it reads %s\n",
+                   path.c_str(), why.c_str(), formats_read().c_str());
+    else
+      std::fprintf(
+          stderr, "vornelix: %s was not added: %s%s\n", path.c_str(), why.c_str(),
+          why == kSkipWords[kUnsupported] ? ("; this build reads " + formats_read()).c_str() : "");
+  }
+  if (added > 0) refresh_cache(out.quiet);
   if (input_error) return kUsage;
-  return added > 0 ? kFound : kNothing;
+  return empty_paths.empty() ? kFound : kNothing;
 }
 
-int fonts_remove(const std::vector<std::string>& paths) {
-  const std::vector<Entry> entries = installed();
+int fonts_remove(const std::vector<std::string>& paths, Output out) {
+  if (check_user_profile(false).readiness == Readiness::kAbsent)
+    return nothing("not registered: " + paths[0] + " (no fonts are registered at all)");
   if (const std::string problem = unwritable_profile(); !problem.empty()) return fail(problem);
+  const std::vector<Registration> entries = registrations();
+  std::vector<std::string> reals;
+  reals.reserve(entries.size());
+  for (const Registration& e : entries)
+    reals.push_back(real_path(e.path.empty() ? e.value : e.path));
   platform::ProfileBatch batch(HINI_USERPROFILE);
-  std::vector<std::string> lines;
-  int removed = 0;
+  std::vector<std::string> removed;
+  std::set<std::size_t> gone;
+  std::vector<std::string> unknown;
+  const auto below = [](const std::string& path, const std::string& dir) {
+    return path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 &&
+           path[dir.size()] == '/';
+  };
   for (const std::string& path : paths) {
-    const std::string target = absolute_path(path);
-    const std::string below = target + "/";
+    const std::string target = absolute_path(path), real = real_path(target);
     bool any = false;
-    for (const Entry& e : entries) {
-      if (e.value != target && e.value.compare(0, below.size(), below) != 0 && e.key != path)
-        continue;
-      if (!platform::PrfWriteProfileData(HINI_USERPROFILE, kApp, e.key.c_str(), nullptr, 0))
-        return fail(profile_problem(platform::WinGetLastError(0)));
-      lines.push_back("removed " + e.value);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const Registration& e = entries[i];
+      const bool named = e.value == target || e.path == target || e.key == path ||
+                         reals[i] == real || below(e.value, target) || below(reals[i], real);
+      if (!named) continue;
       any = true;
-      ++removed;
+      if (!gone.insert(i).second) continue;
+      if (!platform::PrfWriteProfileData(HINI_USERPROFILE, kApp, e.key.c_str(), nullptr, 0))
+        return write_failed();
+      removed.push_back(e.value);
     }
-    if (!any) std::fprintf(stderr, "vornelix: not registered: %s\n", path.c_str());
+    if (!any) unknown.push_back(path);
   }
   if (!batch.commit()) return fail("cannot write the user profile: the changes were not saved");
-  for (const std::string& line : lines) std::printf("%s\n", line.c_str());
-  return removed > 0 ? kFound : kNothing;
+  if (!out.quiet) {
+    for (const std::string& file : removed) std::printf("removed %s\n", file.c_str());
+    std::printf("%zu removed, %zu still registered\n", removed.size(),
+                entries.size() - removed.size());
+  }
+  if (!removed.empty()) refresh_cache(out.quiet);
+  for (const std::string& path : unknown)
+    std::fprintf(stderr, "vornelix: not registered: %s ('vornelix fonts list' shows what is)\n",
+                 path.c_str());
+  return unknown.empty() ? kFound : kNothing;
 }
 
 // Unregisters every entry whose file is missing or no longer a regular file.
-int fonts_prune() {
-  const std::vector<Entry> entries = installed();
+int fonts_prune(Output out) {
+  if (check_user_profile(false).readiness == Readiness::kAbsent) {
+    if (!out.quiet) std::printf("0 removed, 0 kept (no fonts are registered)\n");
+    return kFound;
+  }
   if (const std::string problem = unwritable_profile(); !problem.empty()) return fail(problem);
+  const std::vector<Registration> entries = registrations();
   platform::ProfileBatch batch(HINI_USERPROFILE);
   std::vector<std::string> lines;
-  for (const Entry& e : entries) {
+  for (const Registration& e : entries) {
     std::error_code ec;
-    const fs::file_status st = fs::status(e.value, ec);
-    if (!ec && fs::is_regular_file(st)) continue;
+    const fs::file_status st = fs::status(e.path, ec);
+    if (!e.path.empty() && fs::is_regular_file(st)) continue;
     if (!platform::PrfWriteProfileData(HINI_USERPROFILE, kApp, e.key.c_str(), nullptr, 0))
-      return fail(profile_problem(platform::WinGetLastError(0)));
+      return write_failed();
     lines.push_back("removed " + e.value +
                     (fs::exists(st) ? " (not a regular file)" : " (no such file)"));
   }
   if (!batch.commit()) return fail("cannot write the user profile: the changes were not saved");
-  for (const std::string& line : lines) std::printf("%s\n", line.c_str());
-  std::printf("%zu removed, %zu kept\n", lines.size(), entries.size() - lines.size());
-  return lines.empty() ? kNothing : kFound;
+  if (!out.quiet) {
+    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+    std::printf("%zu removed, %zu kept\n", lines.size(), entries.size() - lines.size());
+  }
+  if (!lines.empty()) refresh_cache(out.quiet);
+  return kFound;
 }
 
 int fonts_list() {
-  const std::vector<Entry> entries = installed();
-  for (const Entry& e : entries) {
+  const ProfileCheck check = check_user_profile(false);
+  if (check.readiness == Readiness::kAbsent) return nothing(check.message);
+  if (check.readiness == Readiness::kUnusable) return fail(check.message);
+  const std::vector<Registration> entries = registrations();
+  if (entries.empty())
+    return nothing("no fonts are registered in the user profile " + user_profile_path().path +
+                   "; add some with 'vornelix fonts add /usr/share/fonts'");
+  for (const Registration& e : entries) {
     if (e.key == e.value)
       std::printf("%s\n", e.value.c_str());
     else
       std::printf("%s\t(key %s)\n", e.value.c_str(), e.key.c_str());
   }
-  return entries.empty() ? kNothing : kFound;
+  if (const std::string s = unreadable_summary(entries, false); !s.empty()) note(s);
+  return kFound;
 }
 
 }  // namespace
 
 int cmd_fonts(Args& args) {
-  if (args.help()) return std::fputs(kHelp, stdout), kFound;
+  const bool help = args.help();
+  Output out;
+  out.verbose = args.flag("--verbose") || args.flag("-v");
+  out.quiet = args.flag("--quiet") || args.flag("-q");
   std::vector<std::string> words = args.positional();
+  const std::string action = words.empty() ? "" : words[0];
+  if (help) {
+    const std::map<std::string, const char*> helps = {
+        {"add", kAddHelp}, {"remove", kRemoveHelp}, {"prune", kPruneHelp}, {"list", kListHelp}};
+    const auto it = helps.find(action);
+    return std::fputs(it != helps.end() ? it->second : kHelp, stdout), kFound;
+  }
   if (!args.error().empty()) return fail(args.error());
   if (words.empty()) return fail("fonts needs an action: add, remove, prune or list (see --help)");
-  const std::string action = words[0];
   words.erase(words.begin());
+  if (out.verbose && out.quiet) return fail("--verbose and --quiet exclude each other");
   if (action == "list" || action == "prune") {
     if (!words.empty()) return fail("fonts " + action + " takes no arguments");
-    return action == "list" ? fonts_list() : fonts_prune();
+    if (action == "list" && (out.verbose || out.quiet))
+      return fail("fonts list takes no --verbose or --quiet");
+    return action == "list" ? fonts_list() : fonts_prune(out);
   }
   if (action != "add" && action != "remove")
     return fail("unknown fonts action '" + action + "': use add, remove, prune or list");
-  if (words.empty()) return fail("fonts " + action + " needs at least one PATH");
-  return action == "add" ? fonts_add(words) : fonts_remove(words);
+  if (words.empty())
+    return fail("fonts " + action + " needs at least one PATH, such as /usr/share/fonts");
+  if (action == "remove" && out.verbose) return fail("fonts remove always names what it removes");
+  return action == "add" ? fonts_add(words, out) : fonts_remove(words, out);
 }
 
 }  // namespace vx::cli

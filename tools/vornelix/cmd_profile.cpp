@@ -2,58 +2,12 @@
 #include "cli.hpp"
 #include "profile_io.hpp"
 
-#include "catalogue/cache_profile.hpp"
-
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 
 namespace vx::cli {
-
-using platform::HINI;
-
-std::vector<std::string> profile_keys(HINI ini, const char* app) {
-  // The library's own reader, so the tool lists exactly what a build walks.
-  std::vector<std::string> keys;
-  catalogue::profile_list_keys(ini, app).for_each([&](const char* k) { keys.emplace_back(k); });
-  return keys;
-}
-
-std::optional<std::string> profile_value(HINI ini, const char* app, const char* key) {
-  std::string buffer(1024, '\0');
-  for (;;) {
-    (void)platform::WinGetLastError(0);
-    auto length = static_cast<platform::ULONG>(buffer.size());
-    if (platform::PrfQueryProfileData(ini, app, key, buffer.data(), &length)) {
-      buffer.resize(length);
-      return buffer;
-    }
-    if ((platform::WinGetLastError(0) & 0xFFFF) != platform::PMERR_BUFFER_TOO_SMALL ||
-        buffer.size() > (1u << 30))
-      return std::nullopt;
-    buffer.resize(buffer.size() * 4);
-  }
-}
-
-OpenProfile::OpenProfile(const std::string& name, bool create) {
-  if (name == kUserProfileName) {
-    ini_ = platform::HINI_USERPROFILE;
-    return;
-  }
-  std::string unix_name = name;
-  for (char& c : unix_name)
-    if (c == '\\') c = '/';
-  std::error_code ec;
-  if (!create && !std::filesystem::exists(unix_name, ec)) return;
-  ini_ = platform::PrfOpenProfile(0, name.c_str());
-}
-
-OpenProfile::~OpenProfile() {
-  if (ini_ != platform::kNoProfile && ini_ != platform::HINI_USERPROFILE)
-    platform::PrfCloseProfile(ini_);
-}
 
 namespace {
 
@@ -64,14 +18,17 @@ constexpr const char* kHelp = R"(usage: vornelix profile keys   PROFILE APP
        vornelix profile delete PROFILE APP KEY
 
 Reads and writes the entries of a profile file: binary values under an
-application and a key. PROFILE is a file name, or @user for the user profile
-(USER_INI, else ~/.config/vornelix/user.ini). `get` writes the raw value to
-standard output (--hex: a hex dump); `set` stores VALUE with its terminating
-NUL, or the bytes of file F.
+application and a key. PROFILE is a file name, @user for the user profile
+(USER_INI, else ~/.config/vornelix/user.ini), or @cache for the cache
+profile that the library uses (see `vornelix cache`). `keys` and `get` never
+create a file. `get` writes the raw value to standard output (--hex: a hex
+dump); `set` stores VALUE with its terminating NUL, or the bytes of file F.
 examples:
   vornelix profile keys @user PM_Fonts
-  vornelix profile get ~/fccache.ini PM_Fonts_Vornelix_Cache_v1.3_with_GCC '/f/a.ttf\0000' --hex
-exit status: 0 done, 1 no such key or application, 2 usage or input error
+  vornelix profile keys @cache PM_Fonts_Vornelix_Cache_v1.3_with_GCC
+  vornelix profile get @cache PM_Fonts_Vornelix_Cache_v1.3_with_GCC '/f/a.ttf\0000' --hex
+exit status: 0 done, 1 no such key or application (or no such profile for a
+             read), 2 usage or input error
 )";
 
 void hex_dump(const std::string& bytes) {
@@ -117,20 +74,27 @@ int cmd_profile(Args& args) {
                 " arguments (see --help)");
 
   OpenProfile profile(words[1], a->writes);
-  if (!profile.ok())
-    return fail("cannot open profile " + words[1] +
-                ": missing, unreadable, or not a vornelix profile file");
+  if (!profile.ok()) {
+    // The user profile or the cache not made yet holds nothing: for a read
+    // that is "not found". A missing file named by hand is an input error.
+    if (profile.absent() && words[1][0] == '@')
+      return nothing(profile.problem() + ", so it holds no '" + words[2] + "'");
+    return fail(profile.problem());
+  }
   const char* app = words[2].c_str();
 
   if (action == "keys") {
     const auto keys = profile_keys(profile.handle(), app);
     for (const auto& k : keys) std::printf("%s\n", k.c_str());
-    return keys.empty() ? kNothing : kFound;
+    if (keys.empty())
+      return nothing("no application '" + words[2] + "' in " + words[1] +
+                     " (it has no keys); names are case-sensitive");
+    return kFound;
   }
   const char* key = words[3].c_str();
   if (action == "get") {
     const auto value = profile_value(profile.handle(), app, key);
-    if (!value) return std::fprintf(stderr, "vornelix: no key '%s' in %s\n", key, app), kNothing;
+    if (!value) return nothing("no key '" + words[3] + "' under '" + words[2] + "' in " + words[1]);
     if (hex)
       hex_dump(*value);
     else
@@ -139,7 +103,7 @@ int cmd_profile(Args& args) {
   }
   if (action == "delete") {
     if (!profile_value(profile.handle(), app, key))
-      return std::fprintf(stderr, "vornelix: no key '%s' in %s\n", key, app), kNothing;
+      return nothing("no key '" + words[3] + "' under '" + words[2] + "' in " + words[1]);
     if (!platform::PrfWriteProfileData(profile.handle(), app, key, nullptr, 0))
       return fail("cannot write profile " + words[1]);
     return kFound;

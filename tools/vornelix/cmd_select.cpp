@@ -1,17 +1,27 @@
 // match, list and query: the library's answers, as an application gets them.
 #include "cli.hpp"
 #include "output.hpp"
+#include "profile_io.hpp"
 
+#include "catalogue/catalogue.hpp"
+#include "catalogue/freetype.hpp"
+#include "catalogue/query.hpp"
 #include "pattern/font_set.hpp"
 #include "pattern/pattern.hpp"
+#include "select/list.hpp"
+#include "select/names.hpp"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+
+#include <unistd.h>
 
 namespace vx::cli {
 
 namespace {
 
+namespace fs = std::filesystem;
 using pattern::FontSetPtr;
 using pattern::PatternPtr;
 
@@ -25,11 +35,22 @@ std::vector<FaceRow> rows_of(const FcFontSet* set) {
   return rows;
 }
 
+std::string get_string(const FcPattern* p, const char* name) {
+  FcChar8* s = nullptr;
+  if (FcPatternGetString(p, name, 0, &s) != FcResultMatch || s == nullptr) return {};
+  return reinterpret_cast<const char*>(s);
+}
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
 constexpr const char* kMatchHelp = R"(usage: vornelix match [options]
 
 Asks the library for the best installed face, as an application would: the
 request is built with the public API, FcDefaultSubstitute fills the unset
 weight (100), pixel size (12.5) and size (12.0), and FcFontMatch answers.
+The answer carries the face's family (the catalogue's name for it), style,
+file and face index, the weight and slant that its style name describes
+(the reading the match uses), and the requested pixel size.
 
 options:
   --family F       family name (generic names: sans, serif, monospace, ...)
@@ -39,38 +60,104 @@ options:
   --slant N        slant: 0 roman, 100 italic, 110 oblique
   --italic         the same as --slant 100
   --lang L         language of the request (used by --sort's fallback)
-  --pixelsize X    size in pixels
-  --size X         size in points
+  --pixelsize X    size in pixels (a decimal number such as 12 or 12.5)
+  --size X         size in points (a decimal number)
   --no-outline     ask for non-outline faces (nothing matches then)
   --sort           use FcFontSort: on no match retry with a serif fallback
-  --explain        show which pass chose the face and every candidate's score
-  --json           print one JSON object
+  --explain        show each pass, what it compares and every candidate's score
+  --json           print one JSON object (null when nothing matched)
+Faces that score the same are told apart by registration order: the first
+registered wins (see `vornelix fonts add --help`).
 exit status: 0 a face was found, 1 nothing matched, 2 usage or input error
 )";
 
 constexpr const char* kListHelp = R"(usage: vornelix list [--family F] [--json]
 
 Lists the installed faces whose family contains F (every face without
---family), in catalogue order, as FcFontList answers.
-exit status: 0 at least one face, 1 none, 2 usage error
+--family), in catalogue order (registration order), as FcFontList answers.
+FAMILY is the catalogue's name for the face: the family of its name table in
+the language LANG chooses, which can differ from FreeType's own family name
+(`vornelix query FILE` shows both). WEIGHT and SLANT are what the style name
+describes, as the match reads it.
+exit status: 0 at least one face, 1 none, 2 usage error or unusable user profile
 )";
 
 constexpr const char* kQueryHelp = R"(usage: vornelix query FILE [--index N] [--json]
 
 Describes face N (default 0) of FILE straight from FreeType, as
-FcFreeTypeQuery does, and tells how many faces the file holds.
-exit status: 0 described, 2 the file cannot be opened as a font or usage error
+FcFreeTypeQueryFace does, and tells how many faces the file holds. The family
+is FreeType's; when FILE is registered, the catalogue's name for the face (the
+one match and list use) is shown too. WEIGHT and SLANT are what the style name
+describes. Nothing is registered or created.
+exit status: 0 described, 2 the file cannot be read as a font or usage error
 )";
+
+// The registration of `file` (compared as real paths), or null.
+const Registration* registered(const std::vector<Registration>& entries, const std::string& file) {
+  std::error_code ec;
+  const fs::path real = fs::weakly_canonical(fs::absolute(file, ec), ec);
+  for (const Registration& r : entries) {
+    if (r.path.empty()) continue;
+    std::error_code ec2;
+    if (r.path == file || fs::weakly_canonical(r.path, ec2) == real) return &r;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
 void hint_if_empty_catalogue() {
-  FontSetPtr all(FcConfigGetFonts(nullptr, FcSetSystem));
-  if (all != nullptr && all->nfont == 0)
+  if (catalogue::entry_count() != 0) return;
+  const std::vector<Registration> entries = registrations();
+  if (entries.empty()) {
     std::fprintf(stderr,
-                 "vornelix: no fonts are installed; register some with "
-                 "'vornelix fonts add /usr/share/fonts' (they go to \"PM_Fonts\" of the user "
-                 "profile)\n");
+                 "vornelix: no fonts are registered; add some with 'vornelix fonts add "
+                 "/usr/share/fonts'\n");
+    return;
+  }
+  std::string why = unreadable_summary(entries, true);
+  if (why.empty()) why = "none of them gives a face";
+  std::fprintf(stderr, "vornelix: no registered font can be used: %s\n", why.c_str());
+}
+
+int report_no_match(const FcPattern* request, bool sort) {
+  if (catalogue::entry_count() == 0) {
+    hint_if_empty_catalogue();
+    return kNothing;
+  }
+  const std::string family = get_string(request, FC_FAMILY);
+  // The public API has no getter for the language; the record has it.
+  const std::string lang = request->lang != nullptr ? request->lang : "";
+  FcBool outline = FcTrue;
+  (void)FcPatternGetBool(request, FC_OUTLINE, 0, &outline);
+  std::string why;
+  if (outline == FcFalse) {
+    why = "no face matches --no-outline: every face this library serves is an outline font";
+  } else {
+    const std::string fallback = select::fallback_family(lang.empty() ? nullptr : lang.c_str());
+    const std::string also = sort ? ", nor the fallback family " + quoted(fallback) + " of --sort" +
+                                        (lang.empty() ? "" : " (for --lang " + lang + ")")
+                                  : "";
+    if (family.empty()) {
+      why = "the request names no family" +
+            (sort ? " and the fallback family " + quoted(fallback) + " is not installed"
+                  : std::string()) +
+            "; faces are chosen by family: add --family NAME (sans, serif, monospace, or a "
+            "family that 'vornelix list' shows)";
+    } else if (const select::GenericGroup* group =
+                   select::generic_group_of(family.c_str(), select::GroupUse::kMatch)) {
+      why = quoted(family) + " stands for the family " + quoted(group->substitute) +
+            (group->alternative ? std::string(" or ") + quoted(group->alternative) : "") +
+            ", and neither it nor a family containing " + quoted(family) + " is installed" + also +
+            "; --explain shows the passes, 'vornelix list' the installed families";
+    } else {
+      why = "no installed family is or contains " + quoted(family) + also +
+            "; 'vornelix list' shows the installed families, --explain the passes";
+    }
+  }
+  const std::string unreadable = unreadable_summary(registrations(), true);
+  if (!unreadable.empty()) why += " (also: " + unreadable + ")";
+  return nothing(why);
 }
 
 FcPattern* read_request(Args& args) {
@@ -98,7 +185,9 @@ FcPattern* read_request(Args& args) {
     if (!o.text) continue;
     const auto v = parse_int(*o.text);
     if (!v)
-      return fail(std::string(o.option) + " takes a whole number, not '" + *o.text + "'"), nullptr;
+      return fail(std::string(o.option) + " takes a whole number from 0 in decimal digits, not '" +
+                  *o.text + "'"),
+             nullptr;
     FcPatternAddInteger(request.get(), o.name, *v);
   }
   if (bold) FcPatternAddInteger(request.get(), FC_WEIGHT, FC_WEIGHT_BOLD);
@@ -110,8 +199,13 @@ FcPattern* read_request(Args& args) {
   } doubles[] = {{pixelsize, FC_PIXEL_SIZE, "--pixelsize"}, {size, FC_SIZE, "--size"}};
   for (const auto& o : doubles) {
     if (!o.text) continue;
-    const auto v = parse_double(*o.text);
-    if (!v) return fail(std::string(o.option) + " takes a number, not '" + *o.text + "'"), nullptr;
+    const auto v = parse_decimal(*o.text);
+    if (!v)
+      return fail(std::string(o.option) +
+                  " takes a decimal number from 0, such as 12 or 12.5 (no sign, exponent or "
+                  "hexadecimal), not '" +
+                  *o.text + "'"),
+             nullptr;
     FcPatternAddDouble(request.get(), o.name, *v);
   }
   if (no_outline) FcPatternAddBool(request.get(), FC_OUTLINE, FcFalse);
@@ -129,7 +223,10 @@ int cmd_match(Args& args) {
   if (!args.error().empty()) return fail(args.error());
   if (sort && explain) return fail("--explain shows FcFontMatch; leave out --sort");
 
-  if (!init_with_progress()) return fail("the font library could not start (FreeType or memory)");
+  if (const int status = start_library(); status != kFound) {
+    if (json) std::puts("null");
+    return status;
+  }
   if (explain) return explain_match(request.get(), json);
 
   std::vector<FaceRow> rows;
@@ -143,14 +240,19 @@ int cmd_match(Args& args) {
     if (match != nullptr) rows.push_back(row_of(match.get()));
   }
   if (rows.empty()) {
-    hint_if_empty_catalogue();
     if (json) std::puts("null");
-    return kNothing;
+    return report_no_match(request.get(), sort);
   }
+  // The answer carries the requested pixel size; the size in points it
+  // does not, so it is not shown.
+  double pixelsize = 0;
+  if (FcPatternGetDouble(request.get(), FC_PIXEL_SIZE, 0, &pixelsize) == FcResultMatch)
+    for (FaceRow& r : rows) r.pixelsize = pixelsize;
   if (json)
     print_json(rows, false);
   else
     print_table(rows);
+  if (const std::string s = unreadable_summary(registrations(), true); !s.empty()) note(s);
   return kFound;
 }
 
@@ -163,16 +265,26 @@ int cmd_list(Args& args) {
   PatternPtr request(FcPatternCreate());
   if (request == nullptr) return fail("out of memory");
   if (family) FcPatternAddString(request.get(), FC_FAMILY, u8(*family));
-  if (!init_with_progress()) return fail("the font library could not start (FreeType or memory)");
+  if (const int status = start_library(); status != kFound) {
+    if (json) std::puts("[]");
+    return status;
+  }
   FontSetPtr set(FcFontList(nullptr, request.get(), nullptr));
   if (set == nullptr) return fail("out of memory");
   const std::vector<FaceRow> rows = rows_of(set.get());
   if (json)
     print_json(rows, true);
   else if (!rows.empty())
-    print_table(rows, false);
-  if (rows.empty()) hint_if_empty_catalogue();
-  return rows.empty() ? kNothing : kFound;
+    print_table(rows, "FAMILY (CATALOGUE)");
+  const std::string unreadable = unreadable_summary(registrations(), true);
+  if (rows.empty()) {
+    if (catalogue::entry_count() == 0) return hint_if_empty_catalogue(), kNothing;
+    return nothing("no installed family contains " + quoted(family.value_or("")) +
+                   "; 'vornelix list' shows every installed face" +
+                   (unreadable.empty() ? "" : " (also: " + unreadable + ")"));
+  }
+  if (!unreadable.empty()) note(unreadable);
+  return kFound;
 }
 
 int cmd_query(Args& args) {
@@ -182,30 +294,78 @@ int cmd_query(Args& args) {
   const std::vector<std::string> files = args.positional();
   if (!args.error().empty()) return fail(args.error());
   if (files.size() != 1) return fail("query takes exactly one FILE (see --help)");
+  const std::string& file = files[0];
   int index = 0;
   if (index_text) {
     const auto v = parse_int(*index_text);
-    if (!v || *v < 0) return fail("--index takes a face number from 0, not '" + *index_text + "'");
+    if (!v) return fail("--index takes a face number from 0, not '" + *index_text + "'");
     index = *v;
   }
-  if (!init_with_progress()) return fail("the font library could not start (FreeType or memory)");
-  int count = 0;
-  PatternPtr face(FcFreeTypeQuery(u8(files[0]), static_cast<unsigned>(index), nullptr, &count));
-  if (face == nullptr)
-    return fail("cannot read face " + std::to_string(index) + " of " + files[0] +
-                ": missing, unreadable, past its last face, or a format this library does not "
-                "read (TrueType and Type 1 are read)");
-  FaceRow row = row_of(face.get());
-  row.file = files[0];
+
+  // The catalogue's own FreeType setup, without starting the library: a
+  // query registers nothing and creates no file.
+  const catalogue::LibraryPtr library = catalogue::make_library();
+  if (library == nullptr) return fail("FreeType could not start");
+  std::error_code ec;
+  const fs::file_status st = fs::status(file, ec);
+  if (!fs::exists(st)) return fail("no such file: " + file);
+  if (!fs::is_regular_file(st)) return fail(file + " is not a regular file");
+  if (::access(file.c_str(), R_OK) != 0) return fail(file + " cannot be read (permission denied)");
+  const FT_Long count = catalogue::count_faces(library.get(), file.c_str());
+  if (count <= 0)
+    return fail(file + " is not a font file that this build reads; this build reads " +
+                formats_read());
+  if (index >= count)
+    return fail(file + " holds " + std::to_string(count) + (count == 1 ? " face" : " faces") +
+                ": --index goes from 0 to " + std::to_string(count - 1));
+  const catalogue::FacePtr face = catalogue::open_face(library.get(), file.c_str(), index);
+  PatternPtr described(face ? catalogue::query_face(face.get()) : nullptr);
+  if (described == nullptr)
+    return fail("cannot read face " + std::to_string(index) + " of " + file);
+  FaceRow row = row_of(described.get());
+  row.file = file;
   row.index = index;
-  if (json) {
-    std::printf("{\"faces\": %d, \"face\": ", count);
-    print_json({row}, false);
-    std::printf("}\n");
-  } else {
-    std::printf("faces in file: %d\n", count);
-    print_table({row});
+  describe_row(row);
+
+  // The catalogue's name, when the file is registered and the library can
+  // read the list; never starting a build that would create the profile.
+  std::optional<std::string> catalogue_family;
+  bool in_list = false;
+  if (check_user_profile(false).readiness == Readiness::kReady) {
+    const std::vector<Registration> entries = registrations();
+    if (const Registration* r = registered(entries, file)) {
+      in_list = true;
+      if (FcInit() == FcTrue) {
+        for (const auto& e : catalogue::entries())
+          if (r->path == e.file && e.index == static_cast<unsigned>(index))
+            catalogue_family = e.family;
+      }
+    }
   }
+
+  if (json) {
+    std::vector<std::pair<std::string, std::string>> extra;
+    if (catalogue_family) extra.emplace_back("catalogue_family", json_string(*catalogue_family));
+    std::printf("{\"faces\": %ld, \"registered\": %s, \"face\": %s}\n", static_cast<long>(count),
+                in_list ? "true" : "false", json_object(row, extra).c_str());
+    return kFound;
+  }
+  std::printf("file:              %s\n", file.c_str());
+  std::printf("face:              %d of %ld in the file (0 to %ld)\n", index,
+              static_cast<long>(count), static_cast<long>(count - 1));
+  std::printf("FreeType family:   %s\n", row.family.c_str());
+  if (catalogue_family)
+    std::printf("catalogue family:  %s (the name that match and list use)\n",
+                catalogue_family->c_str());
+  else if (in_list)
+    std::printf("catalogue family:  - (registered, but the catalogue has no such face)\n");
+  else
+    std::printf("catalogue family:  - (not registered; 'vornelix fonts add %s' adds it)\n",
+                file.c_str());
+  std::printf("style:             %s\n", row.style.empty() ? "-" : row.style.c_str());
+  std::printf("weight:            %d (%s, as the style name reads)\n", *row.weight,
+              weight_word(*row.weight));
+  std::printf("slant:             %d (%s)\n", *row.slant, slant_word(*row.slant));
   return kFound;
 }
 

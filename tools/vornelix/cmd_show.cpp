@@ -184,7 +184,7 @@ int show_specimen(Args& args) {
   if (!args.positional().empty()) return fail("show takes no file or word arguments (see --help)");
   if (!args.error().empty()) return fail(args.error());
 
-  if (!init_with_progress()) return fail("the font library could not start (FreeType or memory)");
+  if (const int status = start_library(); status != kFound) return status;
   // The passes FcFontMatch and FcFontSort run, called directly so that the
   // caption can name the pass; --sort retries once as FcFontSort does.
   select::Request wanted = select::request_of(*request);
@@ -287,7 +287,7 @@ int show_list(Args& args) {
   if (request == nullptr) return fail("out of memory");
   if (family)
     FcPatternAddString(request.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family->c_str()));
-  if (!init_with_progress()) return fail("the font library could not start (FreeType or memory)");
+  if (const int status = start_library(); status != kFound) return status;
   std::vector<FaceRow> rows;
   {
     FontSetPtr set(FcFontList(nullptr, request.get(), nullptr));

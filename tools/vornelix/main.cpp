@@ -1,31 +1,56 @@
 // vornelix: manage the installed-font list, ask the library what it would
 // choose and why, and look inside its profile files.
 #include "cli.hpp"
+#include "output.hpp"
+#include "profile_io.hpp"
+
+#include "catalogue/freetype.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#ifndef VX_VERSION
+#error "VX_VERSION (the project version) comes from the build"
+#endif
+
 namespace {
 
-constexpr const char* kHelp = R"(usage: vornelix [--user-profile FILE] COMMAND [ARGS]
+constexpr const char* kHelp = R"(usage: vornelix [--user-profile FILE] [--json] COMMAND [ARGS]
+       vornelix --version | --help
 
 commands:
+  fonts     add, remove, prune and list the installed fonts (start here)
   match     the best installed face for a request (FcFontMatch / FcFontSort)
   list      installed faces, all or of one family (FcFontList)
   show      a PNG specimen of the face a request chooses; --list: a sheet of faces
-  query     describe a font file straight from FreeType (FcFreeTypeQuery)
-  fonts     add, remove and list the installed fonts ("PM_Fonts")
-  profile   read and write entries of a profile file
+  query     describe a font file straight from FreeType
   cache     where the font cache is, how many faces it holds; --rebuild
+  profile   read and write entries of a profile file (@user, @cache or a file)
+  version   the tool's and the library's version
 
-global options:
+global options (before or after the command):
   --user-profile FILE   use FILE as the user profile for this run (as USER_INI)
+  --json                print JSON (match, list, query, cache, version)
+  --version             the same as `vornelix version`
   --help                this text; `vornelix COMMAND --help` for a command
 
-The user profile is USER_INI, else $XDG_CONFIG_HOME/vornelix/user.ini, else
-~/.config/vornelix/user.ini. Start with `vornelix fonts add /usr/share/fonts`.
+The library knows only the fonts registered in the user profile: USER_INI,
+else $XDG_CONFIG_HOME/vornelix/user.ini, else ~/.config/vornelix/user.ini.
+Start with `vornelix fonts add /usr/share/fonts`. Faces that a request
+scores equally are told apart by registration order: the first registered
+wins, and `fonts add` registers a directory's files with a base name before
+its variants (DejaVuSans.ttf before DejaVuSans-Bold.ttf).
+exit status: 0 an answer, 1 nothing found, 2 usage or input error; every
+status but 0 comes with a one-line message on standard error.
+)";
+
+constexpr const char* kVersionHelp = R"(usage: vornelix version [--json]
+
+Prints the version of the tool and of the library it is built with, the
+FreeType in use and the font formats this build reads.
+exit status: 0
 )";
 
 struct Command {
@@ -36,49 +61,103 @@ struct Command {
 constexpr Command kCommands[] = {
     {"match", vx::cli::cmd_match}, {"list", vx::cli::cmd_list},       {"query", vx::cli::cmd_query},
     {"fonts", vx::cli::cmd_fonts}, {"profile", vx::cli::cmd_profile}, {"cache", vx::cli::cmd_cache},
-    {"show", vx::cli::cmd_show},
+    {"show", vx::cli::cmd_show},   {"version", vx::cli::cmd_version},
 };
+
+bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 }  // namespace
 
+namespace vx::cli {
+
+int cmd_version(Args& args) {
+  if (args.help()) return std::fputs(kVersionHelp, stdout), kFound;
+  const bool json = args.flag("--json");
+  if (!args.positional().empty()) return fail("version takes no arguments");
+  if (!args.error().empty()) return fail(args.error());
+  FT_Int major = 0, minor = 0, patch = 0;
+  if (const catalogue::LibraryPtr library = catalogue::make_library())
+    FT_Library_Version(library.get(), &major, &minor, &patch);
+  const std::string freetype =
+      std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+  if (json) {
+    std::printf(
+        "{\"tool\": \"%s\", \"library\": \"%s\", \"freetype\": \"%s\", "
+        "\"all_font_formats\": %s}\n",
+        VX_VERSION, VX_VERSION, freetype.c_str(),
+        catalogue::keeps_all_font_formats() ? "true" : "false");
+    return kFound;
+  }
+  // The tool links the library's core: both are of this build.
+  std::printf("vornelix %s\n", VX_VERSION);
+  std::printf("library  %s (libvornelix.so.1; built into this tool)\n", VX_VERSION);
+  std::printf("FreeType %s; this build reads %s\n", freetype.c_str(), formats_read().c_str());
+  return kFound;
+}
+
+}  // namespace vx::cli
+
 int main(int argc, char** argv) {
-  int at = 1;
-  while (at < argc && argv[at][0] == '-') {
-    const std::string opt = argv[at];
-    if (opt == "--help" || opt == "-h") {
-      std::fputs(kHelp, stdout);
-      return vx::cli::kFound;
+  // Global options may stand before or after the command, never after "--".
+  std::string command;
+  std::vector<std::string> rest;
+  bool json = false, options_ended = false;
+  for (int at = 1; at < argc; ++at) {
+    const std::string word = argv[at];
+    if (options_ended) {
+      rest.push_back(word);
+      continue;
     }
-    if (opt == "--user-profile" || opt.rfind("--user-profile=", 0) == 0) {
+    if (word == "--") {
+      options_ended = true;
+      rest.push_back(word);
+      continue;
+    }
+    if (word == "--user-profile" || starts_with(word, "--user-profile=")) {
       std::string file;
-      if (opt == "--user-profile") {
+      if (word == "--user-profile") {
         if (at + 1 >= argc) return vx::cli::fail("--user-profile needs a FILE");
         file = argv[++at];
       } else {
-        file = opt.substr(std::strlen("--user-profile="));
+        file = word.substr(std::strlen("--user-profile="));
       }
       if (file.empty()) return vx::cli::fail("--user-profile needs a FILE");
       ::setenv("USER_INI", file.c_str(), 1);
-      ++at;
       continue;
     }
-    return vx::cli::fail("unknown option " + opt + " (see vornelix --help)");
+    if (!command.empty()) {
+      rest.push_back(word);
+      continue;
+    }
+    if (word == "--help" || word == "-h") {
+      std::fputs(kHelp, stdout);
+      return vx::cli::kFound;
+    }
+    if (word == "--version" || word == "-V") {
+      command = "version";
+    } else if (word == "--json") {
+      json = true;
+    } else if (word.size() > 1 && word[0] == '-') {
+      return vx::cli::fail("unknown option " + word + " (see vornelix --help)");
+    } else {
+      command = word;
+    }
   }
-  if (at >= argc) {
+  if (command.empty()) {
     std::fputs(kHelp, stderr);
-    return vx::cli::kUsage;
+    return vx::cli::fail("no command given; start with 'vornelix fonts add /usr/share/fonts'");
   }
-  const std::string name = argv[at];
-  if (name == "help") {
+  if (command == "help") {
     std::fputs(kHelp, stdout);
     return vx::cli::kFound;
   }
+  if (json) rest.insert(rest.begin(), "--json");
   for (const Command& c : kCommands) {
-    if (name != c.name) continue;
-    vx::cli::Args args(std::vector<std::string>(argv + at + 1, argv + argc));
+    if (command != c.name) continue;
+    vx::cli::Args args(std::move(rest));
     const int status = c.run(args);
     FcFini();
     return status;
   }
-  return vx::cli::fail("unknown command '" + name + "' (see vornelix --help)");
+  return vx::cli::fail("unknown command '" + command + "' (see vornelix --help)");
 }

@@ -1,7 +1,12 @@
 #include "output.hpp"
 
+#include "font_entry.hpp"
+#include "select/names.hpp"
+
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace vx::cli {
 
@@ -9,7 +14,7 @@ namespace {
 
 std::string get_string(const FcPattern* p, const char* name) {
   FcChar8* s = nullptr;
-  if (FcPatternGetString(p, name, 0, &s) != FcResultMatch) return {};
+  if (FcPatternGetString(p, name, 0, &s) != FcResultMatch || s == nullptr) return {};
   return reinterpret_cast<const char*>(s);
 }
 
@@ -19,7 +24,59 @@ std::string number(double v) {
   return buf;
 }
 
+// The length of the valid UTF-8 sequence at s[0..n), or 0.
+std::size_t utf8_length(const unsigned char* s, std::size_t n) {
+  const unsigned char c = s[0];
+  std::size_t len = 0;
+  std::uint32_t min = 0, cp = 0;
+  if (c < 0x80) return 1;
+  if ((c & 0xE0) == 0xC0)
+    len = 2, min = 0x80, cp = c & 0x1F;
+  else if ((c & 0xF0) == 0xE0)
+    len = 3, min = 0x800, cp = c & 0x0F;
+  else if ((c & 0xF8) == 0xF0)
+    len = 4, min = 0x10000, cp = c & 0x07;
+  else
+    return 0;
+  if (len > n) return 0;
+  for (std::size_t i = 1; i < len; ++i) {
+    if ((s[i] & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (s[i] & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
+
+// Terminal columns of UTF-8 text: one a character, two for the wide East
+// Asian ranges, so that columns of CJK names line up.
+std::size_t display_width(const std::string& s) {
+  std::size_t width = 0;
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t n = utf8_length(p + i, s.size() - i);
+    if (n == 0) {
+      ++width, ++i;
+      continue;
+    }
+    std::uint32_t cp = n == 1 ? p[i] : p[i] & (0xFF >> (n + 1));
+    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (p[i + k] & 0x3F);
+    const bool wide = (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
+                      (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+                      (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
+                      (cp >= 0xFFE0 && cp <= 0xFFE6) || cp >= 0x20000;
+    width += wide ? 2 : 1;
+    i += n;
+  }
+  return width;
+}
+
 }  // namespace
+
+void describe_row(FaceRow& row) {
+  const select::StyleDescription d = select::describe_style(style_keys_of(row.style.c_str()));
+  row.weight = d.weight;
+  row.slant = d.slant;
+}
 
 FaceRow row_of(const FcPattern* p) {
   FaceRow r;
@@ -27,16 +84,34 @@ FaceRow row_of(const FcPattern* p) {
   r.style = get_string(p, FC_STYLE);
   r.file = get_string(p, FC_FILE);
   if (FcPatternGetInteger(p, FC_INDEX, 0, &r.index) != FcResultMatch) r.index = -1;
-  FcPatternGetInteger(p, FC_WEIGHT, 0, &r.weight);
-  FcPatternGetInteger(p, FC_SLANT, 0, &r.slant);
-  FcPatternGetDouble(p, FC_PIXEL_SIZE, 0, &r.pixelsize);
-  FcPatternGetDouble(p, FC_SIZE, 0, &r.size);
+  describe_row(r);
   return r;
+}
+
+const char* slant_word(int slant) {
+  return slant <= 0 ? "roman" : slant <= 100 ? "italic" : "oblique";
+}
+
+const char* weight_word(int weight) {
+  return weight <= 74 ? "light" : weight <= 100 ? "regular" : "bold";
 }
 
 std::string json_string(const std::string& s) {
   std::string out = "\"";
-  for (unsigned char c : s) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = bytes[i];
+    if (c >= 0x80) {
+      const std::size_t n = utf8_length(bytes + i, s.size() - i);
+      if (n == 0) {
+        out += "\\ufffd";
+        ++i;
+      } else {
+        out.append(s, i, n);
+        i += n;
+      }
+      continue;
+    }
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -49,48 +124,95 @@ std::string json_string(const std::string& s) {
           std::snprintf(buf, sizeof buf, "\\u%04x", c);
           out += buf;
         } else {
-          out += static_cast<char>(c);  // UTF-8 passes through
+          out += static_cast<char>(c);
         }
     }
+    ++i;
   }
   return out + "\"";
 }
 
+void print_json_string(std::FILE* out, const char* s) noexcept {
+  std::fputc('"', out);
+  const auto* p = reinterpret_cast<const unsigned char*>(s);
+  for (std::size_t n = std::strlen(s); n > 0;) {
+    const unsigned char c = *p;
+    if (c >= 0x80) {
+      const std::size_t len = utf8_length(p, n);
+      if (len == 0) {
+        std::fputs("\\ufffd", out);
+        ++p, --n;
+      } else {
+        std::fwrite(p, 1, len, out);
+        p += len, n -= len;
+      }
+      continue;
+    }
+    if (c == '"' || c == '\\')
+      std::fprintf(out, "\\%c", c);
+    else if (c < 0x20)
+      std::fprintf(out, "\\u%04x", c);
+    else
+      std::fputc(c, out);
+    ++p, --n;
+  }
+  std::fputc('"', out);
+}
+
+std::string json_number(double v) { return std::isfinite(v) ? number(v) : "null"; }
+
+std::string json_object(const FaceRow& r,
+                        const std::vector<std::pair<std::string, std::string>>& extra) {
+  std::string out = "{\"family\": " + json_string(r.family);
+  for (const auto& [name, value] : extra) out += ", " + json_string(name) + ": " + value;
+  out += ", \"style\": " + json_string(r.style);
+  out += ", \"file\": " + (r.file.empty() ? std::string("null") : json_string(r.file));
+  out += ", \"index\": " + (r.index < 0 ? std::string("null") : std::to_string(r.index));
+  if (r.weight) out += ", \"weight\": " + std::to_string(*r.weight);
+  if (r.slant) out += ", \"slant\": " + std::to_string(*r.slant);
+  if (r.pixelsize) out += ", \"pixelsize\": " + json_number(*r.pixelsize);
+  if (r.size) out += ", \"size\": " + json_number(*r.size);
+  return out + "}";
+}
+
 void print_json(const std::vector<FaceRow>& rows, bool as_array) {
   if (as_array) std::printf("[");
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const FaceRow& r = rows[i];
-    std::printf(
-        "%s{\"family\": %s, \"style\": %s, \"file\": %s, \"index\": %s, \"weight\": %d, "
-        "\"slant\": %d, \"pixelsize\": %s, \"size\": %s}",
-        i > 0 ? ",\n " : "", json_string(r.family).c_str(), json_string(r.style).c_str(),
-        r.file.empty() ? "null" : json_string(r.file).c_str(),
-        r.index < 0 ? "null" : std::to_string(r.index).c_str(), r.weight, r.slant,
-        number(r.pixelsize).c_str(), number(r.size).c_str());
-  }
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    std::printf("%s%s", i > 0 ? ",\n " : "", json_object(rows[i]).c_str());
   std::printf(as_array ? "]\n" : "\n");
 }
 
-void print_table(const std::vector<FaceRow>& rows, bool numbers) {
-  std::vector<std::string> headers = {"FAMILY", "STYLE"};
-  if (numbers) headers.insert(headers.end(), {"WEIGHT", "SLANT", "PIXELSIZE"});
+void print_table(const std::vector<FaceRow>& rows, const char* family_label) {
+  const auto any = [&](auto member) {
+    return std::any_of(rows.begin(), rows.end(), [&](const FaceRow& r) { return bool(r.*member); });
+  };
+  const bool weight = any(&FaceRow::weight), slant = any(&FaceRow::slant);
+  const bool pixelsize = any(&FaceRow::pixelsize), size = any(&FaceRow::size);
+  std::vector<std::string> headers = {family_label, "STYLE"};
+  if (weight) headers.push_back("WEIGHT");
+  if (slant) headers.push_back("SLANT");
+  if (pixelsize) headers.push_back("PIXELSIZE");
+  if (size) headers.push_back("SIZE");
   headers.insert(headers.end(), {"INDEX", "FILE"});
   std::vector<std::vector<std::string>> cells{headers};
   for (const FaceRow& r : rows) {
     std::vector<std::string> row = {r.family, r.style};
-    if (numbers)
-      row.insert(row.end(),
-                 {std::to_string(r.weight), std::to_string(r.slant), number(r.pixelsize)});
+    if (weight) row.push_back(r.weight ? std::to_string(*r.weight) : "-");
+    if (slant) row.push_back(r.slant ? std::to_string(*r.slant) : "-");
+    if (pixelsize) row.push_back(r.pixelsize ? number(*r.pixelsize) : "-");
+    if (size) row.push_back(r.size ? number(*r.size) : "-");
     row.insert(row.end(),
                {r.index < 0 ? "-" : std::to_string(r.index), r.file.empty() ? "-" : r.file});
     cells.push_back(std::move(row));
   }
-  std::vector<size_t> width(headers.size(), 0);
+  std::vector<std::size_t> width(headers.size(), 0);
   for (const auto& row : cells)
-    for (size_t c = 0; c < row.size(); ++c) width[c] = std::max(width[c], row[c].size());
+    for (std::size_t c = 0; c < row.size(); ++c)
+      width[c] = std::max(width[c], display_width(row[c]));
   for (const auto& row : cells) {
-    for (size_t c = 0; c + 1 < row.size(); ++c)
-      std::printf("%-*s  ", static_cast<int>(width[c]), row[c].c_str());
+    for (std::size_t c = 0; c + 1 < row.size(); ++c)
+      std::printf("%s%*s", row[c].c_str(), static_cast<int>(width[c] - display_width(row[c]) + 2),
+                  "");
     std::printf("%s\n", row.back().c_str());
   }
 }

@@ -1,0 +1,251 @@
+#include "profile_io.hpp"
+
+#include "cli.hpp"
+
+#include "catalogue/cache_profile.hpp"
+#include "catalogue/catalogue.hpp"
+#include "catalogue/freetype.hpp"
+#include "catalogue/scan.hpp"
+
+#include <filesystem>
+#include <set>
+
+#include <unistd.h>
+
+namespace vx::cli {
+
+namespace fs = std::filesystem;
+using platform::HINI;
+
+std::vector<std::string> profile_keys(HINI ini, const char* app) {
+  // The library's own reader, so the tool lists exactly what a build walks.
+  std::vector<std::string> keys;
+  catalogue::profile_list_keys(ini, app).for_each([&](const char* k) { keys.emplace_back(k); });
+  return keys;
+}
+
+std::optional<std::string> profile_value(HINI ini, const char* app, const char* key) {
+  std::string buffer(1024, '\0');
+  for (;;) {
+    (void)platform::WinGetLastError(0);
+    auto length = static_cast<platform::ULONG>(buffer.size());
+    if (platform::PrfQueryProfileData(ini, app, key, buffer.data(), &length)) {
+      buffer.resize(length);
+      return buffer;
+    }
+    if ((platform::WinGetLastError(0) & 0xFFFF) != platform::PMERR_BUFFER_TOO_SMALL ||
+        buffer.size() > (1u << 30))
+      return std::nullopt;
+    buffer.resize(buffer.size() * 4);
+  }
+}
+
+std::string posix_name(const std::string& name) {
+  return platform::profile_file_name(name.c_str());
+}
+
+UserProfilePath user_profile_path() {
+  // The library's own naming: it must name the file the library opens.
+  UserProfilePath where;
+  where.path = platform::user_profile_name(where.is_default);
+  return where;
+}
+
+namespace {
+
+std::string parent_of(const std::string& path) {
+  const fs::path parent = fs::path(path).parent_path();
+  return parent.empty() ? std::string(".") : parent.string();
+}
+
+// The plain-file reasons a profile cannot be opened, or empty when the file
+// looks openable (the library then knows better).
+std::string file_problem(const std::string& what, const std::string& path, bool user_profile) {
+  const std::string other = user_profile
+                                ? "name another file with --user-profile FILE (or USER_INI)"
+                                : "name another file";
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (fs::is_directory(st)) return what + " is a directory, not a file; " + other;
+  if (!fs::exists(st)) {
+    const std::string dir = parent_of(path);
+    const fs::file_status dst = fs::status(dir, ec);
+    if (!fs::exists(dst))
+      return "the directory " + dir + " of " + what + " does not exist; create it (mkdir -p " +
+             dir + ") or " + other;
+    if (!fs::is_directory(dst)) return dir + " (in the path of " + what + ") is not a directory";
+    if (::access(dir.c_str(), W_OK | X_OK) != 0)
+      return what + " does not exist and its directory " + dir + " may not be written; " + other;
+    return {};
+  }
+  if (!fs::is_regular_file(st)) return what + " is not a regular file; " + other;
+  if (::access(path.c_str(), R_OK) != 0)
+    return what + " cannot be read (permission denied); " + other;
+  return {};
+}
+
+}  // namespace
+
+std::string profile_problem(platform::ULONG error, const std::string& what, const std::string& path,
+                            bool user_profile) {
+  const std::string other = user_profile
+                                ? "name another file with --user-profile FILE (or USER_INI)"
+                                : "name another file";
+  switch (error & 0xFFFF) {
+    case platform::kErrorReadOnly:
+      return user_profile ? what +
+                                " is read-only: its fonts are listed and used, but it cannot "
+                                "be changed; " +
+                                other + " that you may write"
+                          : what +
+                                " may not be written, and a profile file is opened only where "
+                                "it may be; to read it: vornelix --user-profile " +
+                                path + " profile keys @user APP";
+    case platform::kErrorNotOurs:
+      return what + " is not a vornelix profile (the library neither reads nor changes it); " +
+             other;
+    case platform::kErrorDamaged:
+      return what +
+             " is a vornelix profile but damaged (it cannot be read whole); move it aside, "
+             "and a new one is started";
+    case platform::kErrorNotOwned:
+      return what + " or a journal beside it belongs to another user; " + other;
+    case platform::kErrorNoMemory: return "out of memory while opening " + what;
+    default: break;
+  }
+  if (std::string why = file_problem(what, path, user_profile); !why.empty()) return why;
+  return "cannot open " + what + "; " + other;
+}
+
+ProfileCheck check_user_profile(bool for_write) {
+  const UserProfilePath where = user_profile_path();
+  if (where.path.empty())
+    return {Readiness::kUnusable,
+            "no user profile can be named (HOME is unset); use --user-profile FILE (or USER_INI)"};
+  const std::string what = "the user profile " + where.path;
+  std::error_code ec;
+  const fs::file_status st = fs::status(where.path, ec);
+  if (!fs::exists(st)) {
+    // The library creates the default directory, never a named one's.
+    const bool dir_missing = !fs::exists(parent_of(where.path), ec);
+    if (dir_missing && !where.is_default)
+      return {Readiness::kUnusable, file_problem(what, where.path, true)};
+    if (!for_write)
+      return {Readiness::kAbsent, "no fonts are registered yet (" + what +
+                                      " does not exist); add some with 'vornelix fonts add "
+                                      "/usr/share/fonts'"};
+  } else if (fs::is_directory(st) || !fs::is_regular_file(st)) {
+    // Never handed to the library: plain checks tell these apart.
+    return {Readiness::kUnusable, file_problem(what, where.path, true)};
+  }
+  const platform::ULONG state = platform::user_profile_state();
+  if (state == platform::NO_ERROR || (state == platform::kErrorReadOnly && !for_write))
+    return {Readiness::kReady, {}};
+  return {Readiness::kUnusable, profile_problem(state, what, where.path, true)};
+}
+
+std::vector<Registration> registrations() {
+  std::vector<Registration> entries;
+  const char* app = catalogue::kInstalledFontsApp;
+  platform::ProfileReadScope reads(platform::HINI_USERPROFILE);
+  for (const std::string& key : profile_keys(platform::HINI_USERPROFILE, app)) {
+    std::string value = profile_value(platform::HINI_USERPROFILE, app, key.c_str()).value_or("");
+    value = value.substr(0, value.find('\0'));
+    char path[kPathSize];
+    std::string completed;
+    if (catalogue::complete_font_path(value.c_str(), 'C', path)) completed = path;
+    entries.push_back({key, value, completed});
+  }
+  return entries;
+}
+
+std::string unreadable_summary(const std::vector<Registration>& entries, bool catalogue) {
+  std::set<std::string> served;
+  if (catalogue)
+    for (const auto& e : catalogue::entries()) served.insert(e.file);
+  int missing = 0, special = 0, denied = 0, no_face = 0;
+  for (const Registration& r : entries) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(r.path, ec);
+    if (r.path.empty() || !fs::exists(st))
+      ++missing;
+    else if (!fs::is_regular_file(st))
+      ++special;
+    else if (::access(r.path.c_str(), R_OK) != 0)
+      ++denied;
+    else if (catalogue && served.count(r.path) == 0)
+      ++no_face;
+  }
+  const int bad = missing + special + denied + no_face;
+  if (bad == 0) return {};
+  std::string parts;
+  const auto part = [&](int n, const char* what) {
+    if (n == 0) return;
+    parts += (parts.empty() ? "" : ", ") + std::to_string(n) + " " + what;
+  };
+  part(missing, "missing");
+  part(special, "not a regular file");
+  part(denied, "unreadable");
+  part(no_face, "not a font this build reads");
+  std::string out = std::to_string(bad) + " of " + std::to_string(entries.size()) +
+                    " registered font files cannot be read (" + parts + ")";
+  if (missing + special > 0) out += "; 'vornelix fonts prune' unregisters the gone ones";
+  return out;
+}
+
+std::string formats_read() {
+  if (catalogue::keeps_all_font_formats()) return "every font format that its FreeType reads";
+  return "TrueType, TrueType collections, Type 1 and CID-keyed Type 1 fonts "
+         "(VORNELIX_ALL_FONT_FORMATS builds read OpenType CFF and bitmap fonts too)";
+}
+
+OpenProfile::OpenProfile(const std::string& name, bool create) {
+  if (name == kUserProfileName) {
+    const ProfileCheck check = check_user_profile(create);
+    if (check.readiness == Readiness::kReady) {
+      ini_ = platform::HINI_USERPROFILE;
+    } else {
+      absent_ = check.readiness == Readiness::kAbsent;
+      problem_ = absent_ ? "the user profile " + user_profile_path().path + " does not exist yet"
+                         : check.message;
+    }
+    return;
+  }
+  std::string file = name;
+  if (name == kCacheProfileName) {
+    // The profile the next build uses, found without creating it.
+    const catalogue::CacheLocation where = catalogue::cache_location();
+    if (where.kind == catalogue::CacheKind::kUserProfile) {
+      OpenProfile user(std::string(kUserProfileName), create);
+      ini_ = user.ini_;
+      user.ini_ = platform::kNoProfile;
+      problem_ = user.problem_;
+      absent_ = user.absent_;
+      return;
+    }
+    file = where.name;
+    if (where.kind == catalogue::CacheKind::kToBeCreated && !create) {
+      absent_ = true;
+      problem_ = "there is no cache profile yet (the next build creates " + posix_name(file) + ")";
+      return;
+    }
+  }
+  const std::string path = posix_name(file);
+  std::error_code ec;
+  if (!create && !fs::exists(path, ec)) {
+    absent_ = true;
+    problem_ = "no such profile file " + path + " (a read creates none)";
+    return;
+  }
+  (void)platform::WinGetLastError(0);
+  ini_ = platform::PrfOpenProfile(0, file.c_str());
+  if (ini_ == platform::kNoProfile)
+    problem_ = profile_problem(platform::WinGetLastError(0), "profile " + path, path, false);
+}
+
+OpenProfile::~OpenProfile() {
+  if (ini_ != platform::kNoProfile && ini_ != platform::HINI_USERPROFILE)
+    platform::PrfCloseProfile(ini_);
+}
+
+}  // namespace vx::cli
