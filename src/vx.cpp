@@ -21,7 +21,16 @@ int compare_ignore_case(const char* a, const char* b) noexcept {
 }
 
 bool equal_ignore_case(const char* a, const char* b) noexcept {
-  return compare_ignore_case(a, b) == 0;
+  // Names that match mostly agree byte for byte: fold only where they differ.
+  const unsigned char* x = bytes(a);
+  const unsigned char* y = bytes(b);
+  for (;; ++x, ++y) {
+    if (*x == *y) {
+      if (*x == 0) return true;
+    } else if (fold_case(*x) != fold_case(*y)) {
+      return false;
+    }
+  }
 }
 
 bool starts_with_ignore_case(const char* s, const char* prefix) noexcept {

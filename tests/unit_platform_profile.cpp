@@ -552,3 +552,34 @@ TEST(ProfileOpen, FileIsAnSqliteDatabaseInTheDocumentedFormat) {
 }
 
 }  // namespace
+
+namespace {
+
+// Inside a read scope the values of an application come from one snapshot;
+// whatever is written through the handle meanwhile is still what a read
+// returns, batched or not.
+TEST(ProfileReadScope, ReadsSeeEveryWriteMadeThroughTheHandle) {
+  vx::test::TestEnv env;
+  constexpr HINI kUser = HINI_USERPROFILE;
+  ASSERT_TRUE(put(kUser, kApp, "a", "1"));
+  ASSERT_TRUE(put(kUser, kApp, "b", "2"));
+  {
+    const ProfileReadScope reads(kUser);
+    EXPECT_EQ(get(kUser, kApp, "a"), "1");
+    EXPECT_EQ(get(kUser, "Other", "a"), std::nullopt);
+    {
+      ProfileBatch batch(kUser);
+      ASSERT_TRUE(put(kUser, kApp, "a", "batched"));
+      EXPECT_EQ(get(kUser, kApp, "a"), "batched");
+      EXPECT_TRUE(batch.commit());
+    }
+    EXPECT_EQ(get(kUser, kApp, "a"), "batched");
+    ASSERT_TRUE(put(kUser, kApp, "b", "direct"));
+    EXPECT_EQ(get(kUser, kApp, "b"), "direct");
+    ASSERT_TRUE(vx::test::erase(kUser, kApp, "a"));
+    EXPECT_EQ(get(kUser, kApp, "a"), std::nullopt);
+  }
+  EXPECT_EQ(get(kUser, kApp, "b"), "direct");
+}
+
+}  // namespace
