@@ -1,122 +1,390 @@
-// Start-up through the exported calls: FcInit then FcFini over n installed
-// font files, warm (every cache record valid), cold (no cache file), and cold
-// with the cache kept in the user profile (no cache file can be made). The
-// files are hard links to a few real fonts in a temporary directory, listed
-// in a temporary user profile, so every face is read from disk as an
-// application's would be.
+// Start-up, matching and listing through the exported calls, each timed in
+// the same run as its floor: a bare loop that does only the work that the
+// result makes unavoidable. Every figure is a median over repetitions that
+// run in random order, so the two sides of a ratio see the same machine.
 //
-//   bench_init [--benchmark_filter=...] [--sizes=1000,4000]
+//   bench_init [--sizes=1000,4000,16000] [--benchmark_filter=...]
+//              [--benchmark_repetitions=7] [--benchmark_min_time=0.1]
+//
+// Each installation is a temporary directory of hard links to a few real
+// fonts (this machine's DejaVu set, else the test fonts) and one TrueType
+// collection, sized in faces, not files, listed in a temporary user profile,
+// with HOME pointing at a temporary directory for the cache. Its last face is
+// the only "Times New Roman", so a hit on that family, by name or through the
+// generic "serif", walks the whole catalogue, and so does its floor.
+//
+// The heap counts are taken in a fresh process per size (this binary run
+// again with --memory-child), because the first FcInit of a process is the
+// one that pays for the allocator's, FreeType's and SQLite's first blocks.
 #include "vornelix.h"
 
+#include "catalogue/catalogue.hpp"
 #include "platform/platform.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SFNT_NAMES_H
+
+#include <malloc.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<int> g_sizes = {1000, 4000};
+std::vector<int> g_sizes = {1000, 4000, 16000};
 std::string g_root;
 
-// A few fonts of this machine, else the test fixtures.
-std::vector<fs::path> source_fonts() {
-  std::vector<fs::path> fonts;
+// The family of the last face, which no other source font carries.
+constexpr const char* kLastFamily = "Times New Roman";
+// What the generic "serif" stands for, in the order the substitute pass
+// tests them.
+constexpr const char* kSerifSubstitutes[] = {"Times New Roman", "Times New Roman "};
+constexpr const char* kMissingFamily = "Missing Face";
+
+// ---- Installations ---------------------------------------------------------
+
+struct Source {
+  fs::path path;
+  int faces;
+};
+
+struct Installation {
+  int faces = 0;
+  std::string dir;
+  std::vector<std::string> files;  // in profile order
+  std::vector<int> file_faces;     // faces of each file, as FreeType counts them
+  bool ok = false;
+};
+
+// A FreeType library outlives its faces: declare the owner first.
+struct LibraryDone {
+  void operator()(FT_Library l) const noexcept { FT_Done_FreeType(l); }
+};
+using LibraryPtr = std::unique_ptr<std::remove_pointer_t<FT_Library>, LibraryDone>;
+struct FaceDone {
+  void operator()(FT_Face f) const noexcept { FT_Done_Face(f); }
+};
+using FacePtr = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceDone>;
+
+LibraryPtr new_library() {
+  FT_Library lib = nullptr;
+  if (FT_Init_FreeType(&lib) != 0) return nullptr;
+  return LibraryPtr(lib);
+}
+
+FacePtr new_face(FT_Library lib, const char* path, FT_Long index) {
+  FT_Face face = nullptr;
+  if (FT_New_Face(lib, path, index, &face) != 0) return nullptr;
+  return FacePtr(face);
+}
+
+int count_faces(FT_Library lib, const char* path) {
+  const FacePtr face = new_face(lib, path, -1);
+  return face != nullptr ? static_cast<int>(face->num_faces) : 0;
+}
+
+// A few fonts of this machine (VX_BENCH_FONT_DIR names others), else the
+// test fonts; always one collection.
+std::vector<Source> source_fonts(FT_Library lib) {
+  std::vector<fs::path> paths;
   std::error_code ec;
-  for (const char* dir : {"/usr/share/fonts/truetype/dejavu", VX_FIXTURES}) {
-    for (const auto& e : fs::directory_iterator(dir, ec)) {
-      const std::string ext = e.path().extension().string();
-      if (ext == ".ttf" || ext == ".ttc") fonts.push_back(e.path());
+  const char* dir = std::getenv("VX_BENCH_FONT_DIR");
+  if (dir == nullptr || dir[0] == '\0') dir = "/usr/share/fonts/truetype/dejavu";
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    if (e.path().extension() == ".ttf") paths.push_back(e.path());
+  if (paths.size() < 4) {
+    paths.clear();
+    for (const auto& e : fs::directory_iterator(VX_FIXTURES, ec)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("family-", 0) == 0 && name.find("times-new-roman") == std::string::npos)
+        paths.push_back(e.path());
     }
-    if (fonts.size() >= 4) break;
   }
-  std::sort(fonts.begin(), fonts.end());
-  if (fonts.size() > 8) fonts.resize(8);
-  return fonts;
+  std::sort(paths.begin(), paths.end());
+  paths.push_back(fs::path(VX_FIXTURES) / "collection-3.ttc");
+  std::vector<Source> sources;
+  for (const fs::path& p : paths)
+    if (const int n = count_faces(lib, p.c_str()); n > 0) sources.push_back({p, n});
+  return sources;
 }
 
-// n font files below dir/fonts-n, each listed in the user profile dir/user-n.ini.
-std::string make_installation(int n) {
-  const std::string dir = g_root + "/set-" + std::to_string(n);
-  fs::create_directories(dir + "/fonts");
-  fs::create_directories(dir + "/home");
-  const std::vector<fs::path> sources = source_fonts();
-  if (sources.empty()) return std::string();
-  ::setenv("USER_INI", (dir + "/user.ini").c_str(), 1);
-  for (int i = 0; i < n; ++i) {
-    const fs::path& src = sources[static_cast<std::size_t>(i) % sources.size()];
-    const std::string file = dir + "/fonts/f" + std::to_string(i) + src.extension().string();
-    std::error_code ec;
-    fs::create_hard_link(src, file, ec);
-    if (ec) fs::copy_file(src, file, ec);
-    (void)vx::platform::PrfWriteProfileData(vx::platform::HINI_USERPROFILE, "PM_Fonts",
-                                            file.c_str(), file.c_str(),
-                                            static_cast<vx::platform::ULONG>(file.size() + 1));
-  }
-  return dir;
+// A hard link to src at dst, else a copy.
+bool place(const fs::path& src, const fs::path& dst) {
+  std::error_code ec;
+  fs::create_hard_link(src, dst, ec);
+  if (ec) fs::copy_file(src, dst, fs::copy_options::overwrite_existing, ec);
+  return !ec;
 }
 
-const std::string& installation(int n) {
-  static std::vector<std::pair<int, std::string>> made;
-  for (const auto& m : made)
-    if (m.first == n) return m.second;
-  made.emplace_back(n, make_installation(n));
-  return made.back().second;
-}
-
-// Points the library at installation n: its user profile, its HOME for the
-// cache, and no TEMP.
-void use(const std::string& dir) {
-  ::setenv("USER_INI", (dir + "/user.ini").c_str(), 1);
-  ::setenv("HOME", (dir + "/home").c_str(), 1);
+// Points the library at an installation: its user profile, its HOME for the
+// cache, no TEMP, and its directory as the current one.
+void use(const Installation& inst) {
+  ::setenv("USER_INI", (inst.dir + "/user.ini").c_str(), 1);
+  ::setenv("HOME", (inst.dir + "/home").c_str(), 1);
   ::unsetenv("TEMP");
-  fs::current_path(dir);
+  fs::current_path(inst.dir);
 }
 
-void init_once(benchmark::State& state) {
-  if (!FcInit()) state.SkipWithError("FcInit failed");
+std::string cache_file(const Installation& inst) { return inst.dir + "/home/fccache.ini"; }
+
+Installation make_installation(int n) {
+  Installation inst;
+  inst.faces = n;
+  inst.dir = g_root + "/set-" + std::to_string(n);
+  fs::create_directories(inst.dir + "/fonts");
+  fs::create_directories(inst.dir + "/home");
+  const LibraryPtr lib = new_library();
+  if (lib == nullptr) return inst;
+  std::vector<Source> sources = source_fonts(lib.get());
+  const fs::path last_src = fs::path(VX_FIXTURES) / "family-times-new-roman-regular.ttf";
+  if (sources.empty() || count_faces(lib.get(), last_src.c_str()) != 1) return inst;
+  // One copy per source inside the directory, so every face links within one
+  // file system even when the sources live on another.
+  for (std::size_t k = 0; k < sources.size(); ++k) {
+    const fs::path staged =
+        inst.dir + "/src-" + std::to_string(k) + sources[k].path.extension().string();
+    if (!place(sources[k].path, staged)) return inst;
+    sources[k].path = staged;
+  }
+  int faces = 0;
+  std::size_t next = 0;
+  const auto add = [&](const Source& s) {
+    const std::string file =
+        inst.dir + "/fonts/f" + std::to_string(inst.files.size()) + s.path.extension().string();
+    if (!place(s.path, file)) return false;
+    inst.files.push_back(file);
+    inst.file_faces.push_back(s.faces);
+    faces += s.faces;
+    return true;
+  };
+  while (faces < n - 1) {
+    const Source* s = &sources[next++ % sources.size()];
+    if (s->faces > n - 1 - faces) {  // a collection would overshoot: any single face
+      const auto single = std::find_if(sources.begin(), sources.end(),
+                                       [](const Source& x) { return x.faces == 1; });
+      if (single == sources.end()) return inst;
+      s = &*single;
+    }
+    if (!add(*s)) return inst;
+  }
+  if (!add({last_src, 1})) return inst;
+
+  use(inst);
+  {
+    vx::platform::ProfileBatch batch(vx::platform::HINI_USERPROFILE);
+    for (const std::string& file : inst.files)
+      if (!vx::platform::PrfWriteProfileData(vx::platform::HINI_USERPROFILE, "PM_Fonts",
+                                             file.c_str(), file.c_str(),
+                                             static_cast<vx::platform::ULONG>(file.size() + 1)))
+        return inst;
+    if (!batch.commit()) return inst;
+  }
+  inst.ok = true;
+  return inst;
+}
+
+std::map<int, Installation> g_installations;
+
+const Installation& installation(int n) {
+  auto it = g_installations.find(n);
+  if (it == g_installations.end()) it = g_installations.emplace(n, make_installation(n)).first;
+  return it->second;
+}
+
+// ---- The current catalogue and its families --------------------------------
+
+// The catalogue's families as the floors read them: one pool of terminated
+// strings, back to back, and a pointer to each in catalogue order.
+struct Families {
+  std::vector<char> pool;
+  std::vector<const char*> names;
+};
+
+int g_current = 0;  // the size whose catalogue is initialised, 0 for none
+Families g_families;
+
+void drop_catalogue() {
+  if (g_current != 0) FcFini();
+  g_current = 0;
+}
+
+// Initialises installation n (a no-op when it is current) and copies its
+// families. False when it cannot be used.
+bool ensure_catalogue(benchmark::State& state, int n) {
+  if (g_current == n) return true;
+  drop_catalogue();
+  const Installation& inst = installation(n);
+  if (!inst.ok) {
+    state.SkipWithError("the installation could not be made");
+    return false;
+  }
+  use(inst);
+  if (!FcInit()) {
+    state.SkipWithError("FcInit failed");
+    return false;
+  }
+  g_current = n;
+  Families f;
+  std::vector<std::size_t> offsets;
+  for (const auto& e : vx::catalogue::entries()) {
+    const char* family = static_cast<const char*>(e.family);
+    offsets.push_back(f.pool.size());
+    f.pool.insert(f.pool.end(), family, family + std::strlen(family) + 1);
+  }
+  for (const std::size_t o : offsets) f.names.push_back(f.pool.data() + o);
+  g_families = std::move(f);
+  if (static_cast<int>(g_families.names.size()) != n) {
+    state.SkipWithError("the catalogue does not hold every installed face");
+    return false;
+  }
+  return true;
+}
+
+int size_of(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
+
+// ---- Start-up ----------------------------------------------------------------
+
+// The installation of this benchmark, current and not initialised.
+const Installation* start_up_installation(benchmark::State& state) {
+  drop_catalogue();
+  const Installation& inst = installation(size_of(state));
+  if (!inst.ok) {
+    state.SkipWithError("the installation could not be made");
+    return nullptr;
+  }
+  use(inst);
+  return &inst;
+}
+
+void remove_cache(const Installation& inst) {
+  std::error_code ec;
+  fs::remove(cache_file(inst), ec);
+  fs::remove(cache_file(inst) + "-journal", ec);
+}
+
+bool init_fini(benchmark::State& state) {
+  const bool ok = FcInit() != FcFalse;
   FcFini();
+  if (!ok) state.SkipWithError("FcInit failed");
+  return ok;
 }
 
 void BM_InitWarm(benchmark::State& state) {
-  const std::string& dir = installation(static_cast<int>(state.range(0)));
-  use(dir);
-  init_once(state);  // makes the cache
-  for (auto _ : state) init_once(state);
+  const Installation* inst = start_up_installation(state);
+  if (inst == nullptr || !init_fini(state)) return;  // the first makes the cache
+  if (!fs::exists(cache_file(*inst))) {
+    state.SkipWithError("FcInit made no cache file");
+    return;
+  }
+  for (auto _ : state)
+    if (!init_fini(state)) break;
+}
+
+// What a warm start cannot avoid: a FreeType object, each file opened once
+// to learn its face count, and one file status per face to see that its
+// record is still valid.
+int warm_floor(const Installation& inst, FT_Library lib) {
+  int seen = 0;
+  for (std::size_t i = 0; i < inst.files.size(); ++i) {
+    const char* path = inst.files[i].c_str();
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_PATHNAME;
+    args.pathname = const_cast<char*>(path);
+    FT_Face raw = nullptr;
+    if (FT_Open_Face(lib, &args, -1, &raw) != 0) continue;
+    const long faces = FacePtr(raw)->num_faces;
+    for (long k = 0; k < faces; ++k) {
+      struct stat st {};
+      if (::stat(path, &st) == 0) seen += static_cast<int>(st.st_nlink > 0);
+    }
+  }
+  return seen;
+}
+
+// The cold start adds each face opened and its every name record read.
+std::size_t cold_floor(const Installation& inst, FT_Library lib) {
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < inst.files.size(); ++i) {
+    for (int k = 0; k < inst.file_faces[i]; ++k) {
+      const FacePtr face = new_face(lib, inst.files[i].c_str(), k);
+      if (face == nullptr) continue;
+      const FT_UInt count = FT_Get_Sfnt_Name_Count(face.get());
+      for (FT_UInt r = 0; r < count; ++r) {
+        FT_SfntName name{};
+        if (FT_Get_Sfnt_Name(face.get(), r, &name) == 0) bytes += name.string_len;
+      }
+    }
+  }
+  return bytes;
+}
+
+void BM_InitWarmFloor(benchmark::State& state) {
+  const Installation* inst = start_up_installation(state);
+  if (inst == nullptr) return;
+  for (auto _ : state) {
+    const LibraryPtr lib = new_library();
+    if (lib == nullptr) {
+      state.SkipWithError("FT_Init_FreeType failed");
+      break;
+    }
+    benchmark::DoNotOptimize(warm_floor(*inst, lib.get()));
+  }
 }
 
 void BM_InitCold(benchmark::State& state) {
-  const std::string& dir = installation(static_cast<int>(state.range(0)));
-  use(dir);
+  const Installation* inst = start_up_installation(state);
+  if (inst == nullptr) return;
   for (auto _ : state) {
     state.PauseTiming();
-    std::error_code ec;
-    fs::remove(dir + "/home/fccache.ini", ec);
+    remove_cache(*inst);
     state.ResumeTiming();
-    init_once(state);
+    if (!init_fini(state)) break;
+  }
+}
+
+void BM_InitColdFloor(benchmark::State& state) {
+  const Installation* inst = start_up_installation(state);
+  if (inst == nullptr) return;
+  for (auto _ : state) {
+    const LibraryPtr lib = new_library();
+    if (lib == nullptr) {
+      state.SkipWithError("FT_Init_FreeType failed");
+      break;
+    }
+    benchmark::DoNotOptimize(warm_floor(*inst, lib.get()));
+    benchmark::DoNotOptimize(cold_floor(*inst, lib.get()));
   }
 }
 
 // No cache file can be made (a directory stands where each would be), so the
-// records go into the user profile: the build's writes there must be batched.
-// Each round starts from a fresh copy of the profile that lists the fonts
-// and holds no records (a newly named user profile is opened afresh).
+// records go into the user profile, whose writes the build batches. Each
+// round starts from a fresh copy of the profile that lists the fonts and
+// holds no records (a newly named user profile is opened afresh).
 void BM_InitColdInUserProfile(benchmark::State& state) {
-  const std::string& dir = installation(static_cast<int>(state.range(0)));
-  use(dir);
+  const Installation* inst = start_up_installation(state);
+  if (inst == nullptr) return;
+  const std::string& dir = inst->dir;
   std::error_code ec;
-  fs::remove(dir + "/home/fccache.ini", ec);
-  fs::create_directories(dir + "/home/fccache.ini");
+  remove_cache(*inst);
+  fs::create_directories(cache_file(*inst));
   fs::create_directories(dir + "/fccache.ini");
   int round = 0;
   for (auto _ : state) {
@@ -126,57 +394,507 @@ void BM_InitColdInUserProfile(benchmark::State& state) {
     fs::copy_file(dir + "/user.ini", copy, ec);
     ::setenv("USER_INI", copy.c_str(), 1);
     state.ResumeTiming();
-    init_once(state);
+    if (!init_fini(state)) break;
   }
   ::setenv("USER_INI", (dir + "/user.ini").c_str(), 1);
-  fs::remove(dir + "/home/fccache.ini", ec);
+  fs::remove(cache_file(*inst), ec);
   fs::remove(dir + "/fccache.ini", ec);
 }
 
-void register_all() {
-  for (const int n : g_sizes) {
-    benchmark::RegisterBenchmark("BM_InitWarm", BM_InitWarm)
-        ->Arg(n)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(0.5);
-    benchmark::RegisterBenchmark("BM_InitCold", BM_InitCold)
-        ->Arg(n)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(0.5);
-    benchmark::RegisterBenchmark("BM_InitColdInUserProfile", BM_InitColdInUserProfile)
-        ->Arg(n)
-        ->Unit(benchmark::kMillisecond)
-        ->MinTime(0.5);
+// ---- Matching ------------------------------------------------------------------
+
+struct PatternDeleter {
+  void operator()(FcPattern* p) const noexcept { FcPatternDestroy(p); }
+};
+using PatternPtr = std::unique_ptr<FcPattern, PatternDeleter>;
+
+struct SetDeleter {
+  void operator()(FcFontSet* s) const noexcept { FcFontSetDestroy(s); }
+};
+using SetPtr = std::unique_ptr<FcFontSet, SetDeleter>;
+
+// A request as an application makes it: the family, then the substitutions.
+PatternPtr request(const char* family) {
+  PatternPtr p(FcPatternCreate());
+  if (p == nullptr) return p;
+  if (family != nullptr &&
+      !FcPatternAddString(p.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family)))
+    return nullptr;
+  FcConfigSubstitute(nullptr, p.get(), FcMatchPattern);
+  FcDefaultSubstitute(p.get());
+  return p;
+}
+
+// Runs FcFontMatch for `family` and checks that it answers `winner` (null:
+// no match).
+void run_match(benchmark::State& state, const char* family, const char* winner) {
+  if (!ensure_catalogue(state, size_of(state))) return;
+  PatternPtr req = request(family);
+  if (req == nullptr) {
+    state.SkipWithError("no request");
+    return;
   }
+  {
+    FcResult code = FcResultNoMatch;
+    PatternPtr got(FcFontMatch(nullptr, req.get(), &code));
+    FcChar8* answered = nullptr;
+    const bool as_expected =
+        winner == nullptr
+            ? got == nullptr
+            : got != nullptr &&
+                  FcPatternGetString(got.get(), FC_FAMILY, 0, &answered) == FcResultMatch &&
+                  std::strcmp(reinterpret_cast<const char*>(answered), winner) == 0;
+    if (!as_expected) {
+      state.SkipWithError("FcFontMatch did not give the answer that its floor assumes");
+      return;
+    }
+  }
+  for (auto _ : state) {
+    FcResult code;
+    FcPattern* got = FcFontMatch(nullptr, req.get(), &code);
+    benchmark::DoNotOptimize(got);
+    FcPatternDestroy(got);
+  }
+}
+
+// The sweep of an equality pass: the index of the first family equal to
+// `wanted` ignoring case, or the count when none is.
+std::size_t equality_sweep(const std::vector<const char*>& names, const char* wanted) {
+  std::size_t i = 0;
+  for (; i < names.size(); ++i)
+    if (strcasecmp(names[i], wanted) == 0) break;
+  return i;
+}
+
+std::size_t containment_sweep(const std::vector<const char*>& names, const char* wanted) {
+  std::size_t i = 0;
+  for (; i < names.size(); ++i)
+    if (strcasestr(names[i], wanted) != nullptr) break;
+  return i;
+}
+
+// Exact pass, stopping at the hit (the last face).
+void BM_MatchExact(benchmark::State& state) { run_match(state, kLastFamily, kLastFamily); }
+void BM_MatchExactFloor(benchmark::State& state) {
+  if (!ensure_catalogue(state, size_of(state))) return;
+  for (auto _ : state) benchmark::DoNotOptimize(equality_sweep(g_families.names, kLastFamily));
+}
+
+// Exact pass over every face, then the substitute pass up to its hit.
+void BM_MatchGeneric(benchmark::State& state) { run_match(state, "serif", kLastFamily); }
+void BM_MatchGenericFloor(benchmark::State& state) {
+  if (!ensure_catalogue(state, size_of(state))) return;
+  const std::vector<const char*>& names = g_families.names;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(equality_sweep(names, "serif"));
+    std::size_t i = 0;
+    for (; i < names.size(); ++i)
+      if (strcasecmp(names[i], kSerifSubstitutes[0]) == 0 ||
+          strcasecmp(names[i], kSerifSubstitutes[1]) == 0)
+        break;
+    benchmark::DoNotOptimize(i);
+  }
+}
+
+// A name that is not generic and that no family holds: the exact and the
+// containment pass each walk every face.
+void BM_MatchNone(benchmark::State& state) { run_match(state, kMissingFamily, nullptr); }
+void BM_MatchNoneFloor(benchmark::State& state) {
+  if (!ensure_catalogue(state, size_of(state))) return;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(equality_sweep(g_families.names, kMissingFamily));
+    benchmark::DoNotOptimize(containment_sweep(g_families.names, kMissingFamily));
+  }
+}
+
+// ---- Listing -------------------------------------------------------------------
+
+// The family that "one family" lists: the first face's.
+std::string g_listed_family;
+
+// Checks that a listing holds `expected` faces.
+bool check_count(benchmark::State& state, FcFontSet* set, int expected) {
+  if (set == nullptr || set->nfont != expected) {
+    state.SkipWithError("the listing does not hold the faces that its floor adds");
+    return false;
+  }
+  return true;
+}
+
+int count_listed(const char* family) {
+  int n = 0;
+  for (const char* f : g_families.names) n += strcasestr(f, family) != nullptr ? 1 : 0;
+  return n;
+}
+
+void BM_ListAll(benchmark::State& state) {
+  if (!ensure_catalogue(state, size_of(state))) return;
+  PatternPtr req = request(nullptr);
+  if (req == nullptr ||
+      !check_count(state, SetPtr(FcFontList(nullptr, req.get(), nullptr)).get(), size_of(state)))
+    return;
+  for (auto _ : state) {
+    FcFontSet* set = FcFontList(nullptr, req.get(), nullptr);
+    benchmark::DoNotOptimize(set);
+    FcFontSetDestroy(set);
+  }
+}
+
+void BM_GetFonts(benchmark::State& state) {
+  if (!ensure_catalogue(state, size_of(state))) return;
+  if (!check_count(state, SetPtr(FcConfigGetFonts(nullptr, FcSetSystem)).get(), size_of(state)))
+    return;
+  for (auto _ : state) {
+    FcFontSet* set = FcConfigGetFonts(nullptr, FcSetSystem);
+    benchmark::DoNotOptimize(set);
+    FcFontSetDestroy(set);
+  }
+}
+
+// A set with a new pattern per face, made by hand.
+void BM_ListAllFloor(benchmark::State& state) {
+  if (!ensure_catalogue(state, size_of(state))) return;
+  const std::size_t n = g_families.names.size();
+  for (auto _ : state) {
+    FcFontSet* set = FcFontSetCreate();
+    for (std::size_t i = 0; i < n; ++i) {
+      FcPattern* p = FcPatternCreate();
+      if (!FcFontSetAdd(set, p)) FcPatternDestroy(p);
+    }
+    benchmark::DoNotOptimize(set);
+    FcFontSetDestroy(set);
+  }
+}
+
+void BM_ListFamily(benchmark::State& state) {
+  if (!ensure_catalogue(state, size_of(state))) return;
+  g_listed_family = g_families.names.front();
+  PatternPtr req = request(g_listed_family.c_str());
+  if (req == nullptr || !check_count(state, SetPtr(FcFontList(nullptr, req.get(), nullptr)).get(),
+                                     count_listed(g_listed_family.c_str())))
+    return;
+  for (auto _ : state) {
+    FcFontSet* set = FcFontList(nullptr, req.get(), nullptr);
+    benchmark::DoNotOptimize(set);
+    FcFontSetDestroy(set);
+  }
+}
+
+// The containment sweep, and a new pattern per face that it admits.
+void BM_ListFamilyFloor(benchmark::State& state) {
+  if (!ensure_catalogue(state, size_of(state))) return;
+  g_listed_family = g_families.names.front();
+  const char* wanted = g_listed_family.c_str();
+  for (auto _ : state) {
+    FcFontSet* set = FcFontSetCreate();
+    for (const char* f : g_families.names) {
+      if (strcasestr(f, wanted) == nullptr) continue;
+      FcPattern* p = FcPatternCreate();
+      if (!FcFontSetAdd(set, p)) FcPatternDestroy(p);
+    }
+    benchmark::DoNotOptimize(set);
+    FcFontSetDestroy(set);
+  }
+}
+
+// ---- Heap ---------------------------------------------------------------------
+
+// Bytes in use: the arenas' blocks and those that malloc serves by mmap.
+struct Heap {
+  std::size_t arena;
+  std::size_t mapped;
+  std::size_t total() const { return arena + mapped; }
+};
+
+Heap heap_now() {
+  const struct mallinfo2 m = ::mallinfo2();
+  return {m.uordblks, m.hblkhd};
+}
+
+// The child's whole work: the process's first FcInit (after removing the
+// cache for a cold one) and FcFini, with the heap in use before, after the
+// init and after the fini. Prints one line; writes nothing else.
+int memory_child(bool cold) {
+  if (cold) {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr) return 1;
+    char path[4096];
+    std::snprintf(path, sizeof path, "%s/fccache.ini", home);
+    (void)::unlink(path);
+  }
+  const Heap before = heap_now();
+  const FcBool ok = FcInit();
+  const Heap after_init = heap_now();
+  FcFini();
+  const Heap after_fini = heap_now();
+  if (!ok) return 1;
+  std::printf("%zu %zu %zu %zu %zu %zu\n", before.arena, before.mapped, after_init.arena,
+              after_init.mapped, after_fini.arena, after_fini.mapped);
+  return 0;
+}
+
+struct HeapRun {
+  int faces;
+  bool cold;
+  Heap before, after_init, after_fini;
+  bool ok;
+};
+
+std::vector<HeapRun> g_heap_runs;
+
+std::string quoted(const std::string& s) {
+  std::string q = "'";
+  for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+HeapRun run_memory_child(const std::string& self, const Installation& inst, bool cold) {
+  HeapRun r{inst.faces, cold, {}, {}, {}, false};
+  if (!inst.ok) return r;
+  use(inst);
+  const std::string cmd = quoted(self) + (cold ? " --memory-child=cold" : " --memory-child");
+  FILE* out = ::popen(cmd.c_str(), "r");
+  if (out == nullptr) return r;
+  const int got = std::fscanf(out, "%zu %zu %zu %zu %zu %zu", &r.before.arena, &r.before.mapped,
+                              &r.after_init.arena, &r.after_init.mapped, &r.after_fini.arena,
+                              &r.after_fini.mapped);
+  r.ok = ::pclose(out) == 0 && got == 6;
+  return r;
+}
+
+// ---- The table -------------------------------------------------------------------
+
+struct Row {
+  const char* label;
+  const char* vx;     // benchmark names, without the size
+  const char* floor;  // null: no floor
+  const char* target;
+};
+
+constexpr Row kRows[] = {
+    {"warm FcInit", "init.warm/vornelix", "init.warm/floor", "<= 1.15"},
+    {"cold FcInit", "init.cold/vornelix", "init.cold/floor", "<= 1.25"},
+    {"cold FcInit, cache in user profile", "init.cold_user_profile/vornelix", "init.cold/floor",
+     "-"},
+    {"FcFontMatch exact family hit", "match.exact/vornelix", "match.exact/floor", "<= 1.1"},
+    {"FcFontMatch generic name hit", "match.generic/vornelix", "match.generic/floor", "<= 1.1"},
+    {"FcFontMatch no pass admits", "match.none/vornelix", "match.none/floor", "<= 1.1"},
+    {"FcFontList all", "list.all/vornelix", "list.all/floor", "<= 1.1"},
+    {"FcFontList one family", "list.family/vornelix", "list.family/floor", "<= 1.1"},
+    {"FcConfigGetFonts", "get_fonts/vornelix", "list.all/floor", "<= 1.1"},
+};
+
+std::string format_time(double seconds) {
+  char buf[32];
+  if (seconds >= 1.0)
+    std::snprintf(buf, sizeof buf, "%.3f s", seconds);
+  else if (seconds >= 1e-3)
+    std::snprintf(buf, sizeof buf, "%.3f ms", seconds * 1e3);
+  else if (seconds >= 1e-6)
+    std::snprintf(buf, sizeof buf, "%.2f us", seconds * 1e6);
+  else
+    std::snprintf(buf, sizeof buf, "%.1f ns", seconds * 1e9);
+  return buf;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return NAN;
+  std::sort(v.begin(), v.end());
+  const std::size_t m = v.size() / 2;
+  return v.size() % 2 != 0 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// Prints as usual, then the table of medians and ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs)
+      if (!r.error_occurred && r.run_type == Run::RT_Iteration && r.iterations > 0)
+        times_[r.run_name.function_name + "/" + r.run_name.args].push_back(
+            r.real_accumulated_time / static_cast<double>(r.iterations));
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::FILE* out = stdout;
+    std::fflush(out);
+    std::fprintf(out, "\nMedians of the wall time per call over repetitions (nproc %ld):\n\n",
+                 ::sysconf(_SC_NPROCESSORS_ONLN));
+    std::fprintf(out, "| %-36s | %6s | %12s | %12s | %6s | %8s |\n", "row", "size", "vornelix",
+                 "floor", "ratio", "target");
+    std::fprintf(out, "|%s|%s|%s|%s|%s|%s|\n", std::string(38, '-').c_str(),
+                 std::string(8, '-').c_str(), std::string(14, '-').c_str(),
+                 std::string(14, '-').c_str(), std::string(8, '-').c_str(),
+                 std::string(10, '-').c_str());
+    for (const Row& row : kRows) {
+      for (const int n : g_sizes) {
+        const double v = at(row.vx, n);
+        if (std::isnan(v)) continue;
+        const double f = row.floor != nullptr ? at(row.floor, n) : NAN;
+        char ratio[16] = "-";
+        if (!std::isnan(f) && f > 0) std::snprintf(ratio, sizeof ratio, "%.2f", v / f);
+        std::fprintf(out, "| %-36s | %6d | %12s | %12s | %6s | %8s |\n", row.label, n,
+                     format_time(v).c_str(), std::isnan(f) ? "-" : format_time(f).c_str(), ratio,
+                     row.target);
+      }
+    }
+    // The growth of a warm start: time per face at the largest size over the
+    // smallest; "floor" is the smallest size's, as the row is its own floor.
+    if (g_sizes.size() >= 2) {
+      const int lo = *std::min_element(g_sizes.begin(), g_sizes.end());
+      const int hi = *std::max_element(g_sizes.begin(), g_sizes.end());
+      const double a = at("init.warm/vornelix", lo) / lo;
+      const double b = at("init.warm/vornelix", hi) / hi;
+      if (!std::isnan(a) && !std::isnan(b) && a > 0) {
+        char label[64];
+        std::snprintf(label, sizeof label, "warm FcInit per face, %d / %d", hi, lo);
+        std::fprintf(out, "| %-36s | %6d | %12s | %12s | %6.2f | %8s |\n", label, hi,
+                     (format_time(b) + "/f").c_str(), (format_time(a) + "/f").c_str(), b / a,
+                     "<= 1.1");
+      }
+    }
+    for (const HeapRun& h : g_heap_runs) {
+      char label[64], value[32], left[32];
+      if (!h.ok) {
+        std::snprintf(label, sizeof label, "heap (%s start)", h.cold ? "cold" : "warm");
+        std::fprintf(out, "| %-36s | %6d | %12s | %12s | %6s | %8s |\n", label, h.faces, "failed",
+                     "-", "-", "-");
+        continue;
+      }
+      const double per_face =
+          (static_cast<double>(h.after_init.total()) - static_cast<double>(h.before.total())) /
+          h.faces;
+      const double kept =
+          static_cast<double>(h.after_fini.total()) - static_cast<double>(h.before.total());
+      std::snprintf(label, sizeof label, "heap per face after 1st FcInit, %s",
+                    h.cold ? "cold" : "warm");
+      std::snprintf(value, sizeof value, "%.0f B", per_face);
+      std::fprintf(out, "| %-36s | %6d | %12s | %12s | %6s | %8s |\n", label, h.faces, value, "-",
+                   "-", h.cold ? "-" : "<= 400 B");
+      std::snprintf(label, sizeof label, "heap left by FcFini, %s", h.cold ? "cold" : "warm");
+      std::snprintf(left, sizeof left, "%.1f KiB", kept / 1024);
+      std::fprintf(out, "| %-36s | %6d | %12s | %12s | %6s | %8s |\n", label, h.faces, left, "-",
+                   "-", h.cold ? "-" : "<= 64 KiB");
+    }
+    std::fprintf(out,
+                 "\nHeap: mallinfo2 uordblks + hblkhd in a fresh process per size (mmap'd "
+                 "blocks included; in arenas alone, per face / left by FcFini):");
+    for (const HeapRun& h : g_heap_runs)
+      if (h.ok)
+        std::fprintf(
+            out, " %d %s %.0f B / %.1f KiB;", h.faces, h.cold ? "cold" : "warm",
+            (static_cast<double>(h.after_init.arena) - static_cast<double>(h.before.arena)) /
+                h.faces,
+            (static_cast<double>(h.after_fini.arena) - static_cast<double>(h.before.arena)) / 1024);
+    std::fprintf(out, "\n");
+  }
+
+ private:
+  double at(const char* name, int n) const {
+    const auto it = times_.find(std::string(name) + "/" + std::to_string(n));
+    return it == times_.end() ? NAN : median(it->second);
+  }
+
+  std::map<std::string, std::vector<double>> times_;
+};
+
+void register_all() {
+  using Fn = void (*)(benchmark::State&);
+  const std::pair<const char*, Fn> benches[] = {
+      {"init.warm/vornelix", BM_InitWarm},
+      {"init.warm/floor", BM_InitWarmFloor},
+      {"init.cold/vornelix", BM_InitCold},
+      {"init.cold/floor", BM_InitColdFloor},
+      {"init.cold_user_profile/vornelix", BM_InitColdInUserProfile},
+      {"match.exact/vornelix", BM_MatchExact},
+      {"match.exact/floor", BM_MatchExactFloor},
+      {"match.generic/vornelix", BM_MatchGeneric},
+      {"match.generic/floor", BM_MatchGenericFloor},
+      {"match.none/vornelix", BM_MatchNone},
+      {"match.none/floor", BM_MatchNoneFloor},
+      {"list.all/vornelix", BM_ListAll},
+      {"list.all/floor", BM_ListAllFloor},
+      {"list.family/vornelix", BM_ListFamily},
+      {"list.family/floor", BM_ListFamilyFloor},
+      {"get_fonts/vornelix", BM_GetFonts},
+  };
+  for (const auto& [name, fn] : benches) {
+    const bool start_up = std::strncmp(name, "init.", 5) == 0;
+    for (const int n : g_sizes)
+      benchmark::RegisterBenchmark(name, fn)->Arg(n)->Unit(start_up ? benchmark::kMillisecond
+                                                                    : benchmark::kMicrosecond);
+  }
+}
+
+bool has_flag(int argc, char** argv, const char* prefix) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], prefix, std::strlen(prefix)) == 0) return true;
+  return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--sizes=", 8) != 0) continue;
+  if (argc == 2 && std::strncmp(argv[1], "--memory-child", 14) == 0)
+    return memory_child(std::strcmp(argv[1], "--memory-child=cold") == 0);
+
+  std::vector<char*> args(argv, argv + argc);
+  for (std::size_t i = 1; i < args.size();) {
+    if (std::strncmp(args[i], "--sizes=", 8) != 0) {
+      ++i;
+      continue;
+    }
     g_sizes.clear();
-    for (const char* p = argv[i] + 8; *p != 0;) {
+    for (const char* p = args[i] + 8; *p != 0;) {
       char* end = nullptr;
       const long n = std::strtol(p, &end, 10);
-      if (end == p || n <= 0) return 2;
+      if (end == p || n <= 1 || n > 1000000) return 2;
       g_sizes.push_back(static_cast<int>(n));
       p = *end == ',' ? end + 1 : end;
     }
-    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-    --argc;
-    --i;
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i));
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  // Alternating repetitions unless the command line says otherwise.
+  static char repetitions[] = "--benchmark_repetitions=7";
+  static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+  static char min_time[] = "--benchmark_min_time=0.1";
+  if (!has_flag(argc, argv, "--benchmark_repetitions")) args.push_back(repetitions);
+  if (!has_flag(argc, argv, "--benchmark_enable_random_interleaving")) args.push_back(interleaving);
+  if (!has_flag(argc, argv, "--benchmark_min_time")) args.push_back(min_time);
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+
   g_root = (fs::temp_directory_path() / "vx-bench-init-XXXXXX").string();
   if (::mkdtemp(g_root.data()) == nullptr) return 1;
   const fs::path cwd = fs::current_path();
-  register_all();
-  benchmark::RunSpecifiedBenchmarks();
+  int status = 0;
+  for (const int n : g_sizes) {
+    const Installation& inst = installation(n);
+    if (!inst.ok) {
+      std::fprintf(stderr, "bench_init: the installation of %d faces could not be made\n", n);
+      status = 1;
+    }
+  }
+  // The cold child builds the cache that the warm child then finds valid.
+  std::error_code ec;
+  const std::string self = fs::read_symlink("/proc/self/exe", ec).string();
+  if (status == 0) {
+    for (const int n : g_sizes) {
+      g_heap_runs.push_back(run_memory_child(self, installation(n), true));
+      g_heap_runs.push_back(run_memory_child(self, installation(n), false));
+    }
+    for (const HeapRun& h : g_heap_runs)
+      if (!h.ok) status = 1;
+    register_all();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    drop_catalogue();
+  }
   benchmark::Shutdown();
   fs::current_path(cwd);
-  std::error_code ec;
   fs::remove_all(g_root, ec);
-  return 0;
+  return status;
 }

@@ -23,5 +23,5 @@ t1=$(now)
 "$tool" --user-profile "$dir/user.ini" fonts remove "$dir/fonts" >/dev/null
 t2=$(now)
 echo "files $n"
-echo "fonts add    $(echo "$t1 - $t0" | bc) s"
-echo "fonts remove $(echo "$t2 - $t1" | bc) s"
+echo "fonts add    $(awk "BEGIN{print $t1 - $t0}") s"
+echo "fonts remove $(awk "BEGIN{print $t2 - $t1}") s"

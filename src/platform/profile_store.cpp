@@ -29,7 +29,10 @@ namespace {
 constexpr int kBusyTimeoutMs = 10000;
 
 constexpr char kSelectValue[] = "SELECT value FROM profile_entry WHERE app = ?1 AND key = ?2";
-constexpr char kSelectKeys[] = "SELECT key FROM profile_entry WHERE app = ?1 ORDER BY rowid";
+// Over the table, which is in rowid order already: through the key index
+// the rows would have to be sorted again.
+constexpr char kSelectKeys[] =
+    "SELECT key FROM profile_entry NOT INDEXED WHERE app = ?1 ORDER BY rowid";
 // One pass over the table itself, without the key index: a snapshot wants
 // every row, and walking the index would add a search of the table per row.
 constexpr char kSelectAll[] = "SELECT key, value FROM profile_entry NOT INDEXED WHERE app = ?1";
