@@ -219,15 +219,21 @@ OpenCache::OpenCache() noexcept {
     g_state.cache_profile = ini;
     return true;
   });
-  if (found) return;
-  // The records of a whole build are committed together when the owner
-  // dies, as they are in a file profile: one synced commit, not one per face.
-  platform::profile_batch_begin(HINI_USERPROFILE);
-  user_profile_batch_ = true;
-  g_state.cache_profile = HINI_USERPROFILE;
+  if (!found) {
+    // The records of a whole build are committed together when the owner
+    // dies, as they are in a file profile: one synced commit, not one per
+    // face.
+    platform::profile_batch_begin(HINI_USERPROFILE);
+    user_profile_batch_ = true;
+    g_state.cache_profile = HINI_USERPROFILE;
+  }
+  // The records, and the key list of the pruning, come from one read of the
+  // table.
+  platform::profile_reads_begin(g_state.cache_profile);
 }
 
 OpenCache::~OpenCache() {
+  platform::profile_reads_end(g_state.cache_profile);
   if (user_profile_batch_)
     (void)platform::profile_batch_end(HINI_USERPROFILE);
   else if (g_state.cache_profile != HINI_USERPROFILE && g_state.cache_profile != kNoProfile)

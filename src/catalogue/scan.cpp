@@ -77,12 +77,10 @@ bool scan_installed_fonts(OpenCache& cache) noexcept {
   g_state.first_entry = nullptr;
   g_state.last_entry = nullptr;
   const char drive = boot_drive_letter();
+  // The font list and its values come from one read of the table.
+  const platform::ProfileReadScope font_list_reads(HINI_USERPROFILE);
   const KeyList keys = profile_list_keys(HINI_USERPROFILE, kInstalledFontsApp);
   if (!keys) return false;
-  // One lock per few hundred lookups, not per lookup; released before the
-  // build's records are committed.
-  const platform::ProfileReadScope font_list_reads(HINI_USERPROFILE);
-  const platform::ProfileReadScope record_reads(g_state.cache_profile);
   keys.for_each([&](const char* key) {
     // One byte more than a path holds, to tell a value that fits from one
     // that the query had to cut.

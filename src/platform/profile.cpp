@@ -101,10 +101,28 @@ class Profile {
   // connection, so a caller that grows its buffer and asks again costs no
   // query. Null when the store cannot be read.
   const std::string* key_list(std::string_view app) {
+    if (read_scopes_ > 0 && snapshots_usable_) {
+      // The snapshot holds the keys in the order they were first written.
+      if (list_valid_ && list_from_snapshot_ && list_generation_ == generation_ && list_app_ == app)
+        return &list_;
+      if (const Snapshot* snap = snapshot_of(app)) {
+        std::string packed;
+        if (pending_.empty()) {
+          for (const std::string_view k : snap->order) packed.append(k).push_back('\0');
+        } else {
+          std::vector<std::string> keys(snap->order.begin(), snap->order.end());
+          overlay_pending(app, keys);
+          for (const std::string& k : keys)
+            if (!k.empty()) packed.append(k.c_str(), k.size() + 1);
+        }
+        keep_list(app, std::move(packed), 0, true);
+        return &list_;
+      }
+    }
     std::int64_t version = 0;
     if (!store_->data_version(version)) return nullptr;
-    if (list_valid_ && list_generation_ == generation_ && list_version_ == version &&
-        list_app_ == app) {
+    if (list_valid_ && !list_from_snapshot_ && list_generation_ == generation_ &&
+        list_version_ == version && list_app_ == app) {
       return &list_;
     }
     list_valid_ = false;
@@ -116,11 +134,7 @@ class Profile {
     for (const std::string& k : keys) {
       if (!k.empty()) packed.append(k.c_str(), k.size() + 1);
     }
-    list_app_.assign(app);
-    list_ = std::move(packed);
-    list_version_ = version;
-    list_generation_ = generation_;
-    list_valid_ = true;
+    keep_list(app, std::move(packed), version, false);
     return &list_;
   }
 
@@ -208,10 +222,21 @@ class Profile {
     }
   }
 
+  void keep_list(std::string_view app, std::string packed, std::int64_t version,
+                 bool from_snapshot) {
+    list_app_.assign(app);
+    list_ = std::move(packed);
+    list_version_ = version;
+    list_generation_ = generation_;
+    list_from_snapshot_ = from_snapshot;
+    list_valid_ = true;
+  }
+
   // Every value of one application at one moment.
   struct Snapshot {
     std::string app;
-    std::string bytes;  // every key and value, back to back
+    std::vector<std::string_view> order;  // the keys in rowid order
+    std::string bytes;                    // every key and value, back to back
     // key (a view into bytes) -> the value's offset and size in bytes
     std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> values;
   };
@@ -232,11 +257,13 @@ class Profile {
     }
     snap->app.assign(app);
     snap->values.reserve(rows.size());
+    snap->order.reserve(rows.size());
     // The views point into bytes, which stays where it is: the snapshot is
     // complete and never moves once the map is built.
     for (const ProfileStore::Row& r : rows) {
       const std::string_view key(snap->bytes.data() + r.key_at, r.key_size);
       snap->values.emplace(key, std::pair<std::size_t, std::size_t>(r.value_at, r.value_size));
+      snap->order.push_back(key);
     }
     snapshots_.push_back(std::move(snap));
     return snapshots_.back().get();
@@ -250,6 +277,7 @@ class Profile {
   std::size_t pending_bytes_ = 0;
   std::uint64_t generation_ = 0;  // counts writes through this handle
   bool list_valid_ = false;
+  bool list_from_snapshot_ = false;
   std::string list_app_;
   std::string list_;
   std::int64_t list_version_ = 0;

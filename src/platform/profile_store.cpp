@@ -35,7 +35,8 @@ constexpr char kSelectKeys[] =
     "SELECT key FROM profile_entry NOT INDEXED WHERE app = ?1 ORDER BY rowid";
 // One pass over the table itself, without the key index: a snapshot wants
 // every row, and walking the index would add a search of the table per row.
-constexpr char kSelectAll[] = "SELECT key, value FROM profile_entry NOT INDEXED WHERE app = ?1";
+constexpr char kSelectAll[] =
+    "SELECT key, value FROM profile_entry NOT INDEXED WHERE app = ?1 ORDER BY rowid";
 // An upsert, not INSERT OR REPLACE: a replaced row would get a new rowid
 // and move to the end of the key list.
 constexpr char kUpsert[] =

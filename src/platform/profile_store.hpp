@@ -65,9 +65,9 @@ class ProfileStore {
   [[nodiscard]] bool put(std::string_view app, std::string_view key, std::string_view value);
   [[nodiscard]] bool erase(std::string_view app, std::string_view key);
 
-  // Every key and value of app, read in one pass over the table: appended to
-  // bytes, each row's place recorded in rows. Keys that a key list cannot
-  // carry are left out, as by list.
+  // Every key and value of app in rowid order (the order of list), read in
+  // one pass over the table: appended to bytes, each row's place recorded in
+  // rows. Keys that a key list cannot carry are left out, as by list.
   struct Row {
     std::size_t key_at, key_size, value_at, value_size;
   };
