@@ -304,9 +304,9 @@ static_assert(std::is_trivially_destructible_v<ProfileTable>);
 // A child of fork() inherits the parent's connections, and SQLite connections
 // must not be used across fork. The child closes them (which releases none of
 // the parent's locks, and never commits the parent's pending writes: those
-// stay the parent's) and opens its own when asked.
-// Set in the child of a fork, so that the calls there ask getpid once
-// instead of every call asking it (a system call per profile read).
+// stay the parent's) and opens its own when asked. A fork is noticed by a
+// handler that marks the child, so that getpid runs once per fork instead of
+// once per profile call.
 constinit volatile bool g_forked = false;
 void note_fork_in_child() noexcept { g_forked = true; }
 
@@ -389,10 +389,6 @@ ULONG error_of(OpenFailure why) noexcept {
   return kErrorStore;
 }
 
-// The user profile for the name that the environment gives now; a changed
-// name opens the newly named file. Null when it cannot be opened, with the
-// reason in g_profiles.user_error. It may belong to another user (an
-// administrator's list that users read) and may be read-only.
 // Whether the environment still names `path` as the user profile, as
 // user_profile_name would, without building the name: this runs at every
 // call on the user profile.
@@ -418,6 +414,10 @@ bool environment_names(const std::string& path) noexcept {
   return base && part("/vornelix/user.ini", false) && at == path.size();
 }
 
+// The user profile for the name that the environment gives now; a changed
+// name opens the newly named file. Null when it cannot be opened, with the
+// reason in g_profiles.user_error. It may belong to another user (an
+// administrator's list that users read) and may be read-only.
 Profile* user_profile() {
   if (g_profiles.user != nullptr && environment_names(g_profiles.user->path()))
     return g_profiles.user;
