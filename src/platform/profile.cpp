@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,13 +32,6 @@ namespace {
 // reach this size, and at the latest when the profile is closed.
 constexpr std::size_t kBatchBytes = 4u << 20;
 
-struct PendingWrite {
-  std::string app;
-  std::string key;
-  std::string value;
-  bool erase;
-};
-
 // "app\0key": one map key for a pair of names that hold no NUL.
 std::string pair_key(std::string_view app, std::string_view key) {
   std::string k;
@@ -47,6 +41,30 @@ std::string pair_key(std::string_view app, std::string_view key) {
   k.append(key);
   return k;
 }
+
+// Calls f with the view "app\0key", made on the stack when it is short: a
+// read looks among the collected writes first, and must not allocate for it.
+template <class F>
+decltype(auto) with_pair_key(std::string_view app, std::string_view key, F&& f) {
+  const std::size_t n = app.size() + 1 + key.size();
+  if (n > 512) return f(std::string_view(pair_key(app, key)));
+  char buffer[512];
+  std::memcpy(buffer, app.data(), app.size());
+  buffer[app.size()] = '\0';
+  std::memcpy(buffer + app.size() + 1, key.data(), key.size());
+  return f(std::string_view(buffer, n));
+}
+
+// One collected write: its names as "app\0key", which is also its key in the
+// index of the latest writes, and the value.
+struct PendingWrite {
+  std::string names;
+  std::size_t app_size;
+  std::string value;
+  bool erase;
+  std::string_view app() const noexcept { return std::string_view(names).substr(0, app_size); }
+  std::string_view key() const noexcept { return std::string_view(names).substr(app_size + 1); }
+};
 
 // One open profile. A batched write is kept in memory and committed with the
 // others, so that building a cache of many records costs one commit (each
@@ -64,11 +82,13 @@ class Profile {
 
   [[nodiscard]] Lookup read(std::string_view app, std::string_view key, std::string& value) {
     if (!pending_.empty()) {
-      const auto it = latest_.find(pair_key(app, key));
-      if (it != latest_.end()) {
-        const PendingWrite& w = pending_[it->second];
-        if (w.erase) return Lookup::kAbsent;
-        value = w.value;
+      const PendingWrite* w = with_pair_key(app, key, [&](std::string_view k) {
+        const auto it = latest_.find(k);
+        return it != latest_.end() ? &pending_[it->second] : nullptr;
+      });
+      if (w != nullptr) {
+        if (w->erase) return Lookup::kAbsent;
+        value = w->value;
         return Lookup::kFound;
       }
     }
@@ -149,13 +169,19 @@ class Profile {
       snapshots_usable_ = read_scopes_ == 0;
       return value != nullptr ? store_->put(app, key, *value) : store_->erase(app, key);
     }
-    // Everything that can throw happens before the log changes.
-    if (pending_.size() == pending_.capacity()) pending_.reserve(2 * pending_.size() + 16);
-    PendingWrite w{std::string(app), std::string(key),
-                   value != nullptr ? std::string(*value) : std::string(), value == nullptr};
-    latest_[pair_key(app, key)] = pending_.size();
-    pending_bytes_ += w.app.size() + w.key.size() + w.value.size();
-    pending_.push_back(std::move(w));
+    // A write that cannot be collected leaves the log as it was. Collected
+    // writes never move (a deque), so the index may point into their names.
+    pending_.push_back(PendingWrite{pair_key(app, key), app.size(),
+                                    value != nullptr ? std::string(*value) : std::string(),
+                                    value == nullptr});
+    const PendingWrite& w = pending_.back();
+    try {
+      latest_[std::string_view(w.names)] = pending_.size() - 1;
+    } catch (...) {
+      pending_.pop_back();
+      throw;
+    }
+    pending_bytes_ += w.names.size() + w.value.size();
     // A batch that fails to commit early stays pending for the next attempt.
     if (pending_bytes_ >= kBatchBytes) (void)flush();
     return true;
@@ -166,7 +192,8 @@ class Profile {
     if (pending_.empty()) return true;
     if (!store_->begin()) return false;
     for (const PendingWrite& w : pending_) {
-      const bool ok = w.erase ? store_->erase(w.app, w.key) : store_->put(w.app, w.key, w.value);
+      const bool ok =
+          w.erase ? store_->erase(w.app(), w.key()) : store_->put(w.app(), w.key(), w.value);
       if (!ok) {
         store_->rollback();
         return false;
@@ -176,8 +203,8 @@ class Profile {
       store_->rollback();
       return false;
     }
+    latest_.clear();  // first: it points into the writes
     pending_.clear();
-    latest_.clear();
     pending_bytes_ = 0;
     snapshots_.clear();  // taken before these writes: read them again when asked
     ++generation_;
@@ -204,20 +231,23 @@ class Profile {
   // deleted one leaves.
   void overlay_pending(std::string_view app, std::vector<std::string>& keys) {
     if (pending_.empty()) return;
-    std::unordered_map<std::string, std::size_t> at;
+    // The views point into keys, which is not reallocated below, and into
+    // the collected writes.
+    keys.reserve(keys.size() + pending_.size());
+    std::unordered_map<std::string_view, std::size_t> at;
     at.reserve(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) at.emplace(keys[i], i);
     for (const PendingWrite& w : pending_) {
-      if (w.app != app) continue;
-      const auto it = at.find(w.key);
+      if (w.app() != app) continue;
+      const auto it = at.find(w.key());
       if (w.erase) {
         if (it != at.end()) {
           keys[it->second].clear();  // skipped when the list is packed
           at.erase(it);
         }
       } else if (it == at.end()) {
-        at.emplace(w.key, keys.size());
-        keys.push_back(w.key);
+        at.emplace(w.key(), keys.size());
+        keys.emplace_back(w.key());
       }
     }
   }
@@ -272,8 +302,9 @@ class Profile {
   HINI handle_;
   std::string path_;
   std::unique_ptr<ProfileStore> store_;
-  std::vector<PendingWrite> pending_;
-  std::unordered_map<std::string, std::size_t> latest_;  // pair_key -> last pending write
+  std::deque<PendingWrite> pending_;
+  // "app\0key" (a view into a write's names) -> the latest write of it
+  std::unordered_map<std::string_view, std::size_t> latest_;
   std::size_t pending_bytes_ = 0;
   std::uint64_t generation_ = 0;  // counts writes through this handle
   bool list_valid_ = false;
