@@ -73,6 +73,29 @@ TEST_F(CatalogueTest, SpecialFilesListedAsFontsAreSkippedAtOnce) {
   }
 }
 
+// Special files where the library looks for profiles are passed over at
+// once: the cache goes to the next place, a user profile that is no file
+// gives an empty catalogue.
+TEST_F(CatalogueTest, SpecialFilesWhereProfilesAreLookedForArePassedOver) {
+  const Watchdog watchdog(30);
+  const std::string font = copy_fixture("family-courier-regular.ttf", "courier.ttf");
+  install("courier", font);
+  ASSERT_EQ(::mkfifo(cache_file().c_str(), 0600), 0);    // HOME
+  fs::create_directories(env_.temp() + "/fccache.ini");  // TEMP
+  const vx::test::ScopedCwd here(env_.dir().path());
+  fs::create_symlink("/dev/zero", env_.dir().str("fccache.ini"));  // working directory
+  ASSERT_EQ(FcInit(), FcTrue);
+  EXPECT_EQ(vx::test::catalogue_faces(), (Faces{{font, 0, "Courier", "Regular"}}));
+  FcFini();
+  EXPECT_EQ(vx::test::keys(HINI_USERPROFILE, kCacheApp), std::vector<std::string>{key_of(font, 0)});
+
+  const std::string fifo = env_.dir().str("user.fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const ScopedEnv user("USER_INI", fifo.c_str());
+  ASSERT_EQ(FcInit(), FcTrue);
+  EXPECT_EQ(vx::test::catalogue_faces(), Faces{});
+}
+
 // The entry takes its path from the stored record, so a record that names
 // another file (or face) than its key is not used: the face is read again
 // and the record rewritten.
