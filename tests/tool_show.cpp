@@ -255,6 +255,9 @@ TEST_F(Show, FailuresLeaveNoFile) {
       {{"--family", "Test Sans", "--size", "big"}, 2},
       {{"--list", "--bold"}, 2},
       {{"--family", "Test Sans", "extra"}, 2},
+      // No font registered in that profile: the one line says how to add some.
+      {{"--user-profile", env_.dir().str("empty.ini"), "--family", "Test Sans"}, 1},
+      {{"--user-profile", env_.dir().str("empty.ini"), "--list"}, 1},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -267,7 +270,7 @@ TEST_F(Show, FailuresLeaveNoFile) {
     const Outcome r = run(args);
     fs::current_path(cwd);
     EXPECT_EQ(r.status, c.status) << r.out;
-    EXPECT_FALSE(r.err.empty());
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(out_files(), (std::vector<std::string>{"dir", "plain-file"}));
     EXPECT_TRUE(fs::is_empty(out("dir")));
   }

@@ -195,7 +195,8 @@ int show_specimen(Args& args) {
     chosen = select::select_entry(wanted);
   }
   if (!chosen) {
-    hint_if_empty_catalogue();
+    // One line: why nothing can match at all, else that nothing matched.
+    if (catalogue::entry_count() == 0) return hint_if_empty_catalogue(), kNothing;
     std::fprintf(stderr, "vornelix: no installed face matches the request%s; nothing written\n",
                  request->family == nullptr ? " (it names no family: add --family)" : "");
     return kNothing;
@@ -295,7 +296,7 @@ int show_list(Args& args) {
     for (int i = 0; i < set->nfont; ++i) rows.push_back(row_of(set->fonts[i]));
   }
   if (rows.empty()) {
-    hint_if_empty_catalogue();
+    if (catalogue::entry_count() == 0) return hint_if_empty_catalogue(), kNothing;
     std::fprintf(stderr, "vornelix: no installed face%s; nothing written\n",
                  family ? (" of a family containing \"" + *family + "\"").c_str() : "");
     return kNothing;
