@@ -27,8 +27,8 @@
 #define VX_API
 #endif
 
-/* No entry point throws: noexcept from C++11 on, the older empty exception
-   specification before it, nothing in C. */
+/* No entry point throws: noexcept from C++11 on, throw() before it, nothing
+   in C. */
 #ifdef __cplusplus
 #if __cplusplus >= 201103L || (defined(_MSVC_LANG) && _MSVC_LANG >= 201103L)
 #define VX_NOTHROW noexcept

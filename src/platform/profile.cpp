@@ -414,7 +414,6 @@ ULONG error_of(OpenFailure why) noexcept {
     case OpenFailure::kDamaged: return kErrorDamaged;
     case OpenFailure::kReadOnly: return kErrorReadOnly;
     case OpenFailure::kNotOwned: return kErrorNotOwned;
-    case OpenFailure::kNoMemory: return kErrorNoMemory;
     case OpenFailure::kUnusable: break;
   }
   return kErrorStore;

@@ -42,7 +42,7 @@ struct OpenRules {
 };
 
 // Why open refused a file.
-enum class OpenFailure { kNone, kUnusable, kNotOurs, kDamaged, kReadOnly, kNotOwned, kNoMemory };
+enum class OpenFailure { kNone, kUnusable, kNotOurs, kDamaged, kReadOnly, kNotOwned };
 
 class ProfileStore {
  public:
