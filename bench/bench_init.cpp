@@ -19,6 +19,7 @@
 #include "vornelix.h"
 
 #include "catalogue/catalogue.hpp"
+#include "catalogue/freetype.hpp"
 #include "platform/platform.hpp"
 
 #include <benchmark/benchmark.h>
@@ -41,7 +42,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -74,15 +74,11 @@ struct Installation {
   bool ok = false;
 };
 
-// A FreeType library outlives its faces: declare the owner first.
-struct LibraryDone {
-  void operator()(FT_Library l) const noexcept { FT_Done_FreeType(l); }
-};
-using LibraryPtr = std::unique_ptr<std::remove_pointer_t<FT_Library>, LibraryDone>;
-struct FaceDone {
-  void operator()(FT_Face f) const noexcept { FT_Done_Face(f); }
-};
-using FacePtr = std::unique_ptr<std::remove_pointer_t<FT_Face>, FaceDone>;
+// The library's own owners of FreeType objects. The floors make their
+// library object with plain FT_Init_FreeType (every module), not the
+// library's make_library.
+using vx::catalogue::FacePtr;
+using vx::catalogue::LibraryPtr;
 
 LibraryPtr new_library() {
   FT_Library lib = nullptr;
@@ -336,7 +332,8 @@ std::size_t cold_floor(const Installation& inst, FT_Library lib) {
   return bytes;
 }
 
-void BM_InitWarmFloor(benchmark::State& state) {
+// The warm floor, and with `cold` the cold floor's faces and names after it.
+void run_start_up_floor(benchmark::State& state, bool cold) {
   const Installation* inst = start_up_installation(state);
   if (inst == nullptr) return;
   for (auto _ : state) {
@@ -346,8 +343,11 @@ void BM_InitWarmFloor(benchmark::State& state) {
       break;
     }
     benchmark::DoNotOptimize(warm_floor(*inst, lib.get()));
+    if (cold) benchmark::DoNotOptimize(cold_floor(*inst, lib.get()));
   }
 }
+
+void BM_InitWarmFloor(benchmark::State& state) { run_start_up_floor(state, false); }
 
 void BM_InitCold(benchmark::State& state) {
   const Installation* inst = start_up_installation(state);
@@ -360,19 +360,7 @@ void BM_InitCold(benchmark::State& state) {
   }
 }
 
-void BM_InitColdFloor(benchmark::State& state) {
-  const Installation* inst = start_up_installation(state);
-  if (inst == nullptr) return;
-  for (auto _ : state) {
-    const LibraryPtr lib = new_library();
-    if (lib == nullptr) {
-      state.SkipWithError("FT_Init_FreeType failed");
-      break;
-    }
-    benchmark::DoNotOptimize(warm_floor(*inst, lib.get()));
-    benchmark::DoNotOptimize(cold_floor(*inst, lib.get()));
-  }
-}
+void BM_InitColdFloor(benchmark::State& state) { run_start_up_floor(state, true); }
 
 // No cache file can be made (a directory stands where each would be), so the
 // records go into the user profile, whose writes the build batches. Each
