@@ -32,23 +32,51 @@ enum StyleKey : std::uint8_t {
 // ASCII case ("Bold Italic", "ExtraLight", "HeavyOblique").
 [[nodiscard]] std::uint8_t style_keys_of(const char* style) noexcept;
 
+// ---- Folded names ----------------------------------------------------------
+// Two names are equal ignoring ASCII case exactly when their folded bytes
+// (fold_case of each) are equal, and one contains the other exactly when its
+// folded bytes contain the other's: folding is a function of each byte that
+// maps only NUL to NUL. So selection compares a family once folded, with a
+// length and a hash in front, instead of folding both sides at every byte.
+
+// The hash (32-bit FNV-1a) of the folded form of `length` bytes: the same
+// for a name and its folded copy, as folding twice changes nothing.
+[[nodiscard]] constexpr std::uint32_t folded_hash(const char* s, std::size_t length) noexcept {
+  std::uint32_t h = 2166136261u;
+  for (std::size_t i = 0; i < length; ++i) {
+    h ^= fold_case(static_cast<unsigned char>(s[i]));
+    h *= 16777619u;
+  }
+  return h;
+}
+
 // One face of one installed font file, a node of the catalogue list. Only
 // what is read after the scan is kept, compactly: the names sit in the same
-// heap block right behind the record, the family first, so that a sweep of
-// the list touches the link, the family and its text together. On disk a
-// face is the 632-byte record of the cache profile, with fixed fields.
+// heap block right behind the record, the family first and its folded copy
+// right after it, so that a sweep of the list touches the link, the family's
+// length and hash and its text together. On disk a face is the 632-byte
+// record of the cache profile, with fixed fields.
 struct FontEntry {
-  FontEntry* next;          // catalogue link, null at the end
-  const char* family;       // UTF-8 or FreeType's name, at most kNameSize - 1 bytes
-  std::uint32_t index;      // face index within the file
-  std::uint8_t style_keys;  // StyleKey bits of `style`
-  const char* style;        // FreeType's style, or "Regular"
-  const char* file;         // completed path, at most kPathSize - 1 bytes
+  FontEntry* next;              // catalogue link, null at the end
+  const char* family;           // UTF-8 or FreeType's name, at most kNameSize - 1 bytes
+  std::uint32_t index;          // face index within the file
+  std::uint8_t style_keys;      // StyleKey bits of `style`
+  const char* style;            // FreeType's style, or "Regular"
+  const char* file;             // completed path, at most kPathSize - 1 bytes
+  std::uint32_t family_length;  // bytes of `family`, its NUL not counted
+  std::uint32_t family_hash;    // folded_hash of the family
 };
 
-// A new entry with copies of the three names in its own block and the style
-// keys of `style`; `next` is null. Null when it cannot be allocated. Release
-// with vx::deallocate.
+// The family with every ASCII letter folded to lower case, terminated: it
+// follows the family's NUL in the entry's block.
+[[nodiscard]] inline const char* folded_family(const FontEntry& e) noexcept {
+  return e.family + e.family_length + 1;
+}
+
+// A new entry with copies of the three names and the folded family in its
+// own block, the family's length and hash, and the style keys of `style`;
+// `next` is null. Null when it cannot be allocated or the family is longer
+// than a 32-bit length holds. Release with vx::deallocate.
 [[nodiscard]] FontEntry* make_font_entry(const char* file, const char* family, const char* style,
                                          std::uint32_t index) noexcept;
 

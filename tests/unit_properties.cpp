@@ -161,7 +161,8 @@ TEST(PropertyFace, StoredAsPointerOnly) {
 }
 
 TEST(PropertyEntry, FileIndexAndFallbacksComeFromTheEntry) {
-  vx::FontEntry entry{nullptr, "Helvetica", 1, 0, "Bold", "C:\\FONTS\\HELV.TTF"};
+  vx::FontEntry entry{nullptr, "Helvetica",           1, 0,
+                      "Bold",  "C:\\FONTS\\HELV.TTF", 9, vx::folded_hash("Helvetica", 9)};
   PatternPtr a(FcPatternCreate()), b(FcPatternCreate());
   a->entry = &entry;
   b->entry = &entry;

@@ -32,16 +32,45 @@ using SetPtr = pattern::FontSetPtr;
   return true;
 }
 
+// Gives an empty set room for n patterns at once, in the size that adding
+// them one by one would reach (a multiple of the set's step): a listing of the
+// whole catalogue then moves its array never rather than once per step. False
+// when the array cannot be allocated.
+[[nodiscard]] bool reserve(FcFontSet* set, std::size_t n) noexcept {
+  constexpr std::size_t kStep = pattern::kFontSetStep;
+  const std::size_t room = (n + kStep - 1) / kStep * kStep;
+  if (room == 0) return true;
+  if (room > INT32_MAX) return false;
+  auto* fonts = static_cast<FcPattern**>(allocate(sizeof(FcPattern*) * room));
+  if (fonts == nullptr) return false;
+  set->fonts = fonts;
+  set->sfont = static_cast<int>(room);
+  return true;
+}
+
 }  // namespace
 
 FcFontSet* list_family(const char* family) noexcept {
   SetPtr set(pattern::font_set_create());
   if (set == nullptr) return nullptr;
-  const GenericGroup* group = generic_group_of(family, GroupUse::kList);
-  for (const FontEntry& e : catalogue::entries()) {
-    if (family == nullptr || contains_ignore_case(e.family, family)) {
+  if (family == nullptr) {
+    if (!reserve(set.get(), catalogue::entry_count())) return nullptr;
+    for (const FontEntry& e : catalogue::entries())
       if (!add_listed(set.get(), e)) return nullptr;
-    } else if (group != nullptr && is_substitute(*group, e.family)) {
+    return set.release();
+  }
+  const NameKey key(family);
+  const GenericGroup* group = generic_group_of(family, GroupUse::kList);
+  if (group == nullptr) {
+    for (const FontEntry& e : catalogue::entries())
+      if (key.contained_in(e) && !add_listed(set.get(), e)) return nullptr;
+    return set.release();
+  }
+  const SubstituteKey substitute(*group);
+  for (const FontEntry& e : catalogue::entries()) {
+    if (key.contained_in(e)) {
+      if (!add_listed(set.get(), e)) return nullptr;
+    } else if (substitute.matches(e)) {
       if (!add_listed(set.get(), e)) return nullptr;
       break;  // the substitute closes the listing
     }

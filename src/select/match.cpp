@@ -15,7 +15,7 @@ namespace {
 
 // Walks the catalogue once: the first admitted entry with the highest score
 // wins, and a perfect score ends the walk. Admit and WeightAgrees are cheap
-// tests of one entry (one string comparison, one bit test).
+// tests of one entry (a prepared name test, one bit test).
 template <class Admit, class WeightAgrees>
 std::optional<Selection> run_pass(Pass pass, SlantRange slant, Admit admit,
                                   WeightAgrees weight_agrees, MatchObserver* observer) noexcept {
@@ -79,19 +79,21 @@ std::optional<Selection> select_entry(const Request& request, MatchObserver* obs
   const std::int32_t weight = request.weight;
   const auto bold_only = [weight](std::uint8_t keys) { return bold_weight_agrees(weight, keys); };
 
+  // The requested name is folded and hashed once for every entry's tests.
+  const NameKey key(family);
   started(observer, Pass::kExactFamily, nullptr);
   const WeightBand band = weight_band_of(weight);
   if (auto s = run_pass(
-          Pass::kExactFamily, slant,
-          [family](const FontEntry& e) { return equal_ignore_case(e.family, family); },
+          Pass::kExactFamily, slant, [&key](const FontEntry& e) { return key.equals(e); },
           [band](std::uint8_t keys) { return banded_weight_agrees(band, keys); }, observer))
     return s;
 
   if (const GenericGroup* group = generic_group_of(family, GroupUse::kMatch)) {
     started(observer, Pass::kSubstitute, group);
+    const SubstituteKey substitute(*group);
     if (auto s = run_pass(
             Pass::kSubstitute, slant,
-            [group](const FontEntry& e) { return is_substitute(*group, e.family); }, bold_only,
+            [&substitute](const FontEntry& e) { return substitute.matches(e); }, bold_only,
             observer))
       return s;
   } else {
@@ -100,9 +102,8 @@ std::optional<Selection> select_entry(const Request& request, MatchObserver* obs
 
   started(observer, Pass::kContainment, nullptr);
   return run_pass(
-      Pass::kContainment, slant,
-      [family](const FontEntry& e) { return contains_ignore_case(e.family, family); }, bold_only,
-      observer);
+      Pass::kContainment, slant, [&key](const FontEntry& e) { return key.contained_in(e); },
+      bold_only, observer);
 }
 
 FcPattern* make_result(const FontEntry& winner, double pixelsize) noexcept {

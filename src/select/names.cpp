@@ -43,6 +43,34 @@ bool is_substitute(const GenericGroup& group, const char* entry_family) noexcept
          (group.alternative != nullptr && equal_ignore_case(entry_family, group.alternative));
 }
 
+NameKey::NameKey(const char* name) noexcept
+    : name_(name),
+      length_(std::strlen(name)),
+      hash_(folded_hash(name, length_)),
+      folded_(length_ < kRoom) {
+  if (!folded_) return;
+  for (std::size_t i = 0; i <= length_; ++i)
+    text_[i] = static_cast<char>(fold_case(static_cast<unsigned char>(name[i])));
+}
+
+bool NameKey::contained_in(const FontEntry& e) const noexcept {
+  if (length_ == 0) return true;
+  if (length_ > e.family_length) return false;
+  if (!folded_) return contains_ignore_case(e.family, name_);
+  // The first byte by memchr, the rest by memcmp, over the folded family.
+  const char* at = folded_family(e);
+  const char* const last = at + (e.family_length - length_);  // the last place it can start
+  const char first = text_[0];
+  while (at <= last) {
+    const void* hit = std::memchr(at, first, static_cast<std::size_t>(last - at) + 1);
+    if (hit == nullptr) return false;
+    at = static_cast<const char*>(hit);
+    if (std::memcmp(at + 1, text_ + 1, length_ - 1) == 0) return true;
+    ++at;
+  }
+  return false;
+}
+
 bool banded_weight_agrees(WeightBand band, std::uint8_t style_keys) noexcept {
   switch (band) {
     case WeightBand::kBold: return (style_keys & kBoldKeys) != 0;

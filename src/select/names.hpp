@@ -4,6 +4,9 @@
 
 #include "vx.hpp"
 
+#include "font_entry.hpp"
+
+#include <cstddef>
 #include <cstdint>
 
 namespace vx::select {
@@ -32,6 +35,55 @@ struct GenericGroup {
 // Whether an entry's family is the group's substitute (or its alternative),
 // by case-insensitive equality.
 [[nodiscard]] bool is_substitute(const GenericGroup& group, const char* entry_family) noexcept;
+
+// ---- Name tests against entries -------------------------------------------
+
+// A requested name prepared once per call for the tests of every entry's
+// family: its folded bytes, length and hash (font_entry.hpp). The answers are
+// those of equal_ignore_case and contains_ignore_case on the entry's family;
+// an entry is mostly refused by its length or hash without reading its text.
+// Borrows `name`, which must outlive the key.
+class NameKey {
+ public:
+  // Names longer than this are tested by the plain functions (no font's
+  // family is that long; the key allocates nothing).
+  static constexpr std::size_t kRoom = 2 * kNameSize;
+
+  explicit NameKey(const char* name) noexcept;
+  NameKey(const NameKey&) = delete;
+  NameKey& operator=(const NameKey&) = delete;
+
+  // equal_ignore_case(e.family, name).
+  [[nodiscard]] bool equals(const FontEntry& e) const noexcept {
+    if (e.family_length != length_ || e.family_hash != hash_) return false;
+    return folded_ ? std::memcmp(folded_family(e), text_, length_) == 0
+                   : equal_ignore_case(e.family, name_);
+  }
+  // contains_ignore_case(e.family, name).
+  [[nodiscard]] bool contained_in(const FontEntry& e) const noexcept;
+
+ private:
+  const char* name_;
+  std::size_t length_;
+  std::uint32_t hash_;
+  bool folded_;  // text_ holds the folded name
+  char text_[kRoom];
+};
+
+// is_substitute(group, e.family), with the group's names prepared once.
+class SubstituteKey {
+ public:
+  explicit SubstituteKey(const GenericGroup& group) noexcept
+      : substitute_(group.substitute),
+        alternative_(group.alternative != nullptr ? group.alternative : group.substitute) {}
+  [[nodiscard]] bool matches(const FontEntry& e) const noexcept {
+    return substitute_.equals(e) || alternative_.equals(e);
+  }
+
+ private:
+  NameKey substitute_;
+  NameKey alternative_;
+};
 
 // ---- Weight and slant ------------------------------------------------------
 
