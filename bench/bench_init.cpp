@@ -58,6 +58,11 @@ constexpr const char* kLastFamily = "Times New Roman";
 // tests them.
 constexpr const char* kSerifSubstitutes[] = {"Times New Roman", "Times New Roman "};
 constexpr const char* kMissingFamily = "Missing Face";
+// Names that agree with most installed families for their first 11 to 16
+// bytes ("DejaVu Sans", "DejaVu Sans Mono", ...), as "Noto Sans ..." does in
+// large installations: a byte-at-a-time test reads that far at every face.
+constexpr const char* kPrefixFamily = "DejaVu Sans Mono";
+constexpr const char* kPrefixMissing = "DejaVu Sans Narrow";
 
 // ---- Installations ---------------------------------------------------------
 
@@ -401,13 +406,16 @@ struct SetDeleter {
 };
 using SetPtr = std::unique_ptr<FcFontSet, SetDeleter>;
 
-// A request as an application makes it: the family, then the substitutions.
-PatternPtr request(const char* family) {
+// A request as an application makes it: the family (and a weight and slant
+// when given), then the substitutions.
+PatternPtr request(const char* family, int weight = -1, int slant = -1) {
   PatternPtr p(FcPatternCreate());
   if (p == nullptr) return p;
   if (family != nullptr &&
       !FcPatternAddString(p.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family)))
     return nullptr;
+  if (weight >= 0 && !FcPatternAddInteger(p.get(), FC_WEIGHT, weight)) return nullptr;
+  if (slant >= 0 && !FcPatternAddInteger(p.get(), FC_SLANT, slant)) return nullptr;
   FcConfigSubstitute(nullptr, p.get(), FcMatchPattern);
   FcDefaultSubstitute(p.get());
   return p;
@@ -415,9 +423,10 @@ PatternPtr request(const char* family) {
 
 // Runs FcFontMatch for `family` and checks that it answers `winner` (null:
 // no match).
-void run_match(benchmark::State& state, const char* family, const char* winner) {
+void run_match(benchmark::State& state, const char* family, const char* winner, int weight = -1,
+               int slant = -1) {
   if (!ensure_catalogue(state, size_of(state))) return;
-  PatternPtr req = request(family);
+  PatternPtr req = request(family, weight, slant);
   if (req == nullptr) {
     state.SkipWithError("no request");
     return;
@@ -454,10 +463,36 @@ std::size_t equality_sweep(const std::vector<const char*>& names, const char* wa
   return i;
 }
 
+// The number of families equal to `wanted` ignoring case: an equality pass
+// that cannot stop early.
+std::size_t equality_count(const std::vector<const char*>& names, const char* wanted) {
+  std::size_t n = 0;
+  for (const char* f : names) n += strcasecmp(f, wanted) == 0 ? 1 : 0;
+  return n;
+}
+
+// Whether `needle` occurs in `haystack`, ASCII letters folded: the plain
+// substring loop, the needle's first byte folded once.
+bool folding_contains(const char* haystack, const char* needle) {
+  const auto fold = [](char c) {
+    return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  };
+  if (needle[0] == 0) return true;
+  const unsigned char first = fold(needle[0]);
+  for (const char* h = haystack; *h != 0; ++h) {
+    if (fold(*h) != first) continue;
+    std::size_t i = 1;
+    while (needle[i] != 0 && h[i] != 0 && fold(h[i]) == fold(needle[i])) ++i;
+    if (needle[i] == 0) return true;
+    if (h[i] == 0) return false;
+  }
+  return false;
+}
+
 std::size_t containment_sweep(const std::vector<const char*>& names, const char* wanted) {
   std::size_t i = 0;
   for (; i < names.size(); ++i)
-    if (strcasestr(names[i], wanted) != nullptr) break;
+    if (folding_contains(names[i], wanted)) break;
   return i;
 }
 
@@ -495,6 +530,28 @@ void BM_MatchNoneFloor(benchmark::State& state) {
   }
 }
 
+// Bold italic "DejaVu Sans Mono": no face scores perfectly (the bold slanted
+// face is "Bold Oblique"), so the exact pass tests every face, most of which
+// share the request's first 11 bytes or more.
+void BM_MatchPrefix(benchmark::State& state) {
+  run_match(state, kPrefixFamily, kPrefixFamily, 200, 100);
+}
+void BM_MatchPrefixFloor(benchmark::State& state) {
+  if (!ensure_catalogue(state, size_of(state))) return;
+  for (auto _ : state) benchmark::DoNotOptimize(equality_count(g_families.names, kPrefixFamily));
+}
+
+// No family is or contains "DejaVu Sans Narrow": the exact and the
+// containment pass walk every face through names that share its prefix.
+void BM_MatchPrefixNone(benchmark::State& state) { run_match(state, kPrefixMissing, nullptr); }
+void BM_MatchPrefixNoneFloor(benchmark::State& state) {
+  if (!ensure_catalogue(state, size_of(state))) return;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(equality_sweep(g_families.names, kPrefixMissing));
+    benchmark::DoNotOptimize(containment_sweep(g_families.names, kPrefixMissing));
+  }
+}
+
 // ---- Listing -------------------------------------------------------------------
 
 // The family that "one family" lists: the first face's.
@@ -511,7 +568,7 @@ bool check_count(benchmark::State& state, FcFontSet* set, int expected) {
 
 int count_listed(const char* family) {
   int n = 0;
-  for (const char* f : g_families.names) n += strcasestr(f, family) != nullptr ? 1 : 0;
+  for (const char* f : g_families.names) n += folding_contains(f, family) ? 1 : 0;
   return n;
 }
 
@@ -554,12 +611,10 @@ void BM_ListAllFloor(benchmark::State& state) {
   }
 }
 
-void BM_ListFamily(benchmark::State& state) {
-  if (!ensure_catalogue(state, size_of(state))) return;
-  g_listed_family = g_families.names.front();
-  PatternPtr req = request(g_listed_family.c_str());
+void run_list(benchmark::State& state, const char* family) {
+  PatternPtr req = request(family);
   if (req == nullptr || !check_count(state, SetPtr(FcFontList(nullptr, req.get(), nullptr)).get(),
-                                     count_listed(g_listed_family.c_str())))
+                                     count_listed(family)))
     return;
   for (auto _ : state) {
     FcFontSet* set = FcFontList(nullptr, req.get(), nullptr);
@@ -569,20 +624,37 @@ void BM_ListFamily(benchmark::State& state) {
 }
 
 // The containment sweep, and a new pattern per face that it admits.
-void BM_ListFamilyFloor(benchmark::State& state) {
-  if (!ensure_catalogue(state, size_of(state))) return;
-  g_listed_family = g_families.names.front();
-  const char* wanted = g_listed_family.c_str();
+void run_list_floor(benchmark::State& state, const char* wanted) {
   for (auto _ : state) {
     FcFontSet* set = FcFontSetCreate();
     for (const char* f : g_families.names) {
-      if (strcasestr(f, wanted) == nullptr) continue;
+      if (!folding_contains(f, wanted)) continue;
       FcPattern* p = FcPatternCreate();
       if (!FcFontSetAdd(set, p)) FcPatternDestroy(p);
     }
     benchmark::DoNotOptimize(set);
     FcFontSetDestroy(set);
   }
+}
+
+void BM_ListFamily(benchmark::State& state) {
+  if (!ensure_catalogue(state, size_of(state))) return;
+  g_listed_family = g_families.names.front();
+  run_list(state, g_listed_family.c_str());
+}
+void BM_ListFamilyFloor(benchmark::State& state) {
+  if (!ensure_catalogue(state, size_of(state))) return;
+  g_listed_family = g_families.names.front();
+  run_list_floor(state, g_listed_family.c_str());
+}
+
+// "DejaVu Sans Mono": a few faces in seven, among families that share its
+// first 11 bytes or more.
+void BM_ListPrefix(benchmark::State& state) {
+  if (ensure_catalogue(state, size_of(state))) run_list(state, kPrefixFamily);
+}
+void BM_ListPrefixFloor(benchmark::State& state) {
+  if (ensure_catalogue(state, size_of(state))) run_list_floor(state, kPrefixFamily);
 }
 
 // ---- Heap ---------------------------------------------------------------------
@@ -664,12 +736,17 @@ constexpr Row kRows[] = {
     {"cold FcInit", "init.cold/vornelix", "init.cold/floor", "<= 1.25"},
     {"cold FcInit, cache in user profile", "init.cold_user_profile/vornelix", "init.cold/floor",
      "-"},
-    {"FcFontMatch exact family hit", "match.exact/vornelix", "match.exact/floor", "<= 1.1"},
-    {"FcFontMatch generic name hit", "match.generic/vornelix", "match.generic/floor", "<= 1.1"},
-    {"FcFontMatch no pass admits", "match.none/vornelix", "match.none/floor", "<= 1.1"},
-    {"FcFontList all", "list.all/vornelix", "list.all/floor", "<= 1.1"},
-    {"FcFontList one family", "list.family/vornelix", "list.family/floor", "<= 1.1"},
-    {"FcConfigGetFonts", "get_fonts/vornelix", "list.all/floor", "<= 1.1"},
+    {"FcFontMatch exact family hit", "match.exact/vornelix", "match.exact/floor", "<= 1.0"},
+    {"FcFontMatch generic name hit", "match.generic/vornelix", "match.generic/floor", "<= 1.0"},
+    {"FcFontMatch no pass admits", "match.none/vornelix", "match.none/floor", "<= 1.0"},
+    {"FcFontMatch shared prefix, every face", "match.prefix/vornelix", "match.prefix/floor",
+     "<= 1.0"},
+    {"FcFontMatch shared prefix, no match", "match.prefix_none/vornelix", "match.prefix_none/floor",
+     "<= 1.0"},
+    {"FcFontList all", "list.all/vornelix", "list.all/floor", "<= 1.0"},
+    {"FcFontList one family", "list.family/vornelix", "list.family/floor", "<= 1.0"},
+    {"FcFontList shared prefix", "list.prefix/vornelix", "list.prefix/floor", "<= 1.0"},
+    {"FcConfigGetFonts", "get_fonts/vornelix", "list.all/floor", "<= 1.0"},
 };
 
 std::string format_time(double seconds) {
@@ -801,10 +878,16 @@ void register_all() {
       {"match.generic/floor", BM_MatchGenericFloor},
       {"match.none/vornelix", BM_MatchNone},
       {"match.none/floor", BM_MatchNoneFloor},
+      {"match.prefix/vornelix", BM_MatchPrefix},
+      {"match.prefix/floor", BM_MatchPrefixFloor},
+      {"match.prefix_none/vornelix", BM_MatchPrefixNone},
+      {"match.prefix_none/floor", BM_MatchPrefixNoneFloor},
       {"list.all/vornelix", BM_ListAll},
       {"list.all/floor", BM_ListAllFloor},
       {"list.family/vornelix", BM_ListFamily},
       {"list.family/floor", BM_ListFamilyFloor},
+      {"list.prefix/vornelix", BM_ListPrefix},
+      {"list.prefix/floor", BM_ListPrefixFloor},
       {"get_fonts/vornelix", BM_GetFonts},
   };
   for (const auto& [name, fn] : benches) {

@@ -37,13 +37,46 @@ FontEntry* make_font_entry(const char* file, const char* family, const char* sty
   std::memcpy(style_text, style, style_size);
   std::memcpy(style_text + style_size, file, file_size);
   return new (block) FontEntry{nullptr,
-                               text,
-                               index,
-                               style_keys_of(style),
-                               style_text,
-                               style_text + style_size,
+                               nullptr,
                                static_cast<std::uint32_t>(family_length),
-                               folded_hash(family, family_length)};
+                               folded_hash(family, family_length),
+                               style_keys_of(style),
+                               index,
+                               text,
+                               style_text,
+                               style_text + style_size};
+}
+
+void link_ahead(FontEntry* first) noexcept {
+  FontEntry* lead = first;
+  for (std::size_t i = 0; i < kAheadStep && lead != nullptr; ++i) lead = lead->next;
+  for (FontEntry* e = first; e != nullptr; e = e->next) {
+    e->ahead = lead;
+    if (lead != nullptr) lead = lead->next;
+  }
+}
+
+FontEntry* copy_font_entry(const FontEntry& e) noexcept {
+  // The names follow the record in the order that make_font_entry writes.
+  const std::size_t family_size = std::size_t{e.family_length} + 1;
+  const std::size_t style_size = std::strlen(e.style) + 1;
+  const std::size_t file_size = std::strlen(e.file) + 1;
+  const std::size_t text_size = 2 * family_size + style_size + file_size;
+  void* const block = allocate(sizeof(FontEntry) + text_size);
+  if (block == nullptr) return nullptr;
+  char* const text = static_cast<char*>(block) + sizeof(FontEntry);
+  std::memcpy(text, e.family, 2 * family_size);
+  std::memcpy(text + 2 * family_size, e.style, style_size);
+  std::memcpy(text + 2 * family_size + style_size, e.file, file_size);
+  return new (block) FontEntry{nullptr,
+                               nullptr,
+                               e.family_length,
+                               e.family_hash,
+                               e.style_keys,
+                               e.index,
+                               text,
+                               text + 2 * family_size,
+                               text + 2 * family_size + style_size};
 }
 
 }  // namespace vx

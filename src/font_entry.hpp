@@ -57,15 +57,53 @@ enum StyleKey : std::uint8_t {
 // length and hash and its text together. On disk a face is the 632-byte
 // record of the cache profile, with fixed fields.
 struct FontEntry {
-  FontEntry* next;              // catalogue link, null at the end
-  const char* family;           // UTF-8 or FreeType's name, at most kNameSize - 1 bytes
-  std::uint32_t index;          // face index within the file
-  std::uint8_t style_keys;      // StyleKey bits of `style`
-  const char* style;            // FreeType's style, or "Regular"
-  const char* file;             // completed path, at most kPathSize - 1 bytes
+  // What a sweep reads of every entry comes first.
+  FontEntry* next;  // catalogue link, null at the end
+  // The entry kAheadStep places further down the list, or null: unknown, or
+  // past the end. See sweep_entries.
+  FontEntry* ahead;
   std::uint32_t family_length;  // bytes of `family`, its NUL not counted
   std::uint32_t family_hash;    // folded_hash of the family
+  std::uint8_t style_keys;      // StyleKey bits of `style`
+  std::uint32_t index;          // face index within the file
+  const char* family;           // UTF-8 or FreeType's name, at most kNameSize - 1 bytes
+  const char* style;            // FreeType's style, or "Regular"
+  const char* file;             // completed path, at most kPathSize - 1 bytes
 };
+
+constexpr std::size_t kAheadStep = 8;
+
+// Sets every `ahead` of the list that starts at `first`.
+void link_ahead(FontEntry* first) noexcept;
+
+// Calls visit(entry) for each entry from `first` along the list, in list
+// order, until visit returns false. A sweep along `next` alone waits for
+// each link before it can read the next entry; the entries' `ahead` links let
+// it follow kAheadStep chains at once, in the same order. Where a link is
+// missing the sweep goes on along `next`.
+template <class Visit>
+void sweep_entries(const FontEntry* first, Visit&& visit) noexcept {
+  const FontEntry* e = first;
+  while (e != nullptr) {
+    // A group of consecutive entries, gathered along `next`.
+    const FontEntry* group[kAheadStep];
+    std::size_t n = 0;
+    for (; e != nullptr && n < kAheadStep; e = e->next) group[n++] = e;
+    for (;;) {
+      for (std::size_t j = 0; j < n; ++j)
+        if (!visit(*group[j])) return;
+      if (n < kAheadStep) return;  // the end of the list
+      bool linked = true;
+      for (const FontEntry* g : group) linked = linked && g->ahead != nullptr;
+      if (!linked) {
+        e = group[kAheadStep - 1]->next;  // gather again from the entry after the group
+        break;
+      }
+      // The next group is the current one's ahead links, loaded side by side.
+      for (const FontEntry*& g : group) g = g->ahead;
+    }
+  }
+}
 
 // The family with every ASCII letter folded to lower case, terminated: it
 // follows the family's NUL in the entry's block.
@@ -79,6 +117,13 @@ struct FontEntry {
 // than a 32-bit length holds. Release with vx::deallocate.
 [[nodiscard]] FontEntry* make_font_entry(const char* file, const char* family, const char* style,
                                          std::uint32_t index) noexcept;
+
+// A copy of `e` in a new block of its own (names included), `next` null;
+// null when it cannot be allocated. The catalogue copies its entries one
+// after the other once they are all made, so that they lie in the order of
+// the list and a sweep of it reads memory forward. Release with
+// vx::deallocate.
+[[nodiscard]] FontEntry* copy_font_entry(const FontEntry& e) noexcept;
 
 // What a pattern holds of the catalogue build that its entry belongs to: how
 // many live patterns refer to its entries, and, once the build is no longer

@@ -161,8 +161,13 @@ TEST(PropertyFace, StoredAsPointerOnly) {
 }
 
 TEST(PropertyEntry, FileIndexAndFallbacksComeFromTheEntry) {
-  vx::FontEntry entry{nullptr, "Helvetica",           1, 0,
-                      "Bold",  "C:\\FONTS\\HELV.TTF", 9, vx::folded_hash("Helvetica", 9)};
+  vx::FontEntry entry{};
+  entry.family = "Helvetica";
+  entry.family_length = 9;
+  entry.family_hash = vx::folded_hash("Helvetica", 9);
+  entry.index = 1;
+  entry.style = "Bold";
+  entry.file = "C:\\FONTS\\HELV.TTF";
   PatternPtr a(FcPatternCreate()), b(FcPatternCreate());
   a->entry = &entry;
   b->entry = &entry;

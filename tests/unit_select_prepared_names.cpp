@@ -160,4 +160,38 @@ TEST(PreparedNames, ListingAnswersAsThePlainContainmentOverRandomCatalogues) {
   }
 }
 
+// The sweep visits the list in order and stops where asked, whether the
+// ahead links are all set, missing, or missing here and there.
+TEST(SweepEntries, VisitsInListOrderWithAndWithoutAheadLinks) {
+  enum class Links { kNone, kAll, kSome };
+  for (const std::size_t n : {std::size_t{0}, std::size_t{1}, vx::kAheadStep - 1, vx::kAheadStep,
+                              vx::kAheadStep + 1, 2 * vx::kAheadStep, 5 * vx::kAheadStep + 3}) {
+    std::vector<std::unique_ptr<vx::FontEntry, EntryDone>> entries;
+    for (std::size_t i = 0; i < n; ++i) {
+      entries.emplace_back(
+          vx::make_font_entry("/f.ttf", "F", "Regular", static_cast<std::uint32_t>(i)));
+      ASSERT_NE(entries.back(), nullptr);
+      if (i > 0) entries[i - 1]->next = entries[i].get();
+    }
+    vx::FontEntry* const first = n > 0 ? entries.front().get() : nullptr;
+    for (const Links links : {Links::kNone, Links::kAll, Links::kSome}) {
+      if (links != Links::kNone) vx::link_ahead(first);
+      if (links == Links::kSome)
+        for (std::size_t i = 3; i < n; i += 7) entries[i]->ahead = nullptr;
+      for (const std::size_t stop : {std::size_t{0}, n / 2, n + 1}) {
+        SCOPED_TRACE("n " + std::to_string(n) + ", links " +
+                     std::to_string(static_cast<int>(links)) + ", stop " + std::to_string(stop));
+        std::vector<std::uint32_t> seen;
+        vx::sweep_entries(first, [&](const vx::FontEntry& e) {
+          seen.push_back(e.index);
+          return e.index != stop;
+        });
+        std::vector<std::uint32_t> expected;
+        for (std::uint32_t i = 0; i < n && i <= stop; ++i) expected.push_back(i);
+        EXPECT_EQ(seen, expected);
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -53,6 +53,40 @@ void scan_file(OpenCache& cache, const char* path) noexcept {
   }
 }
 
+// Copies the list's entries into blocks allocated one after the other,
+// with nothing else allocated in between: made during the scan, they lie
+// among FreeType's blocks of each file, and a sweep of the list would wait
+// on memory at every step. Then links each entry to the one kAheadStep
+// further (sweep_entries). The entries stay where they are when a copy
+// cannot be allocated.
+void lay_out_in_order() noexcept {
+  FontEntry* first = nullptr;
+  FontEntry* last = nullptr;
+  bool complete = true;
+  for (FontEntry* e = g_state.first_entry; e != nullptr; e = e->next) {
+    FontEntry* const copy = copy_font_entry(*e);
+    if (copy == nullptr) {
+      complete = false;
+      break;
+    }
+    (last != nullptr ? last->next : first) = copy;
+    last = copy;
+  }
+  // Whichever list is not kept is released; the old one only after every
+  // copy is made, so that no copy reuses an old entry's place.
+  FontEntry* drop = complete ? g_state.first_entry : first;
+  while (drop != nullptr) {
+    FontEntry* const next = drop->next;
+    deallocate(drop);
+    drop = next;
+  }
+  if (complete) {
+    g_state.first_entry = first;
+    g_state.last_entry = last;
+  }
+  link_ahead(g_state.first_entry);
+}
+
 }  // namespace
 
 bool complete_font_path(const char* value, char boot_drive, char (&path)[kPathSize]) noexcept {
@@ -93,6 +127,7 @@ bool scan_installed_fonts(OpenCache& cache) noexcept {
     if (!complete_font_path(value, drive, path)) return;
     scan_file(cache, path);
   });
+  lay_out_in_order();
   return true;
 }
 

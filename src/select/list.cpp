@@ -53,29 +53,29 @@ using SetPtr = pattern::FontSetPtr;
 FcFontSet* list_family(const char* family) noexcept {
   SetPtr set(pattern::font_set_create());
   if (set == nullptr) return nullptr;
+  const FontEntry* const first = catalogue::entries().first;
+  bool made = true;  // false once a pattern could not be made or added
   if (family == nullptr) {
     if (!reserve(set.get(), catalogue::entry_count())) return nullptr;
-    for (const FontEntry& e : catalogue::entries())
-      if (!add_listed(set.get(), e)) return nullptr;
-    return set.release();
+    sweep_entries(first, [&](const FontEntry& e) { return made = add_listed(set.get(), e); });
+    return made ? set.release() : nullptr;
   }
   const NameKey key(family);
   const GenericGroup* group = generic_group_of(family, GroupUse::kList);
   if (group == nullptr) {
-    for (const FontEntry& e : catalogue::entries())
-      if (key.contained_in(e) && !add_listed(set.get(), e)) return nullptr;
-    return set.release();
+    sweep_entries(first, [&](const FontEntry& e) {
+      return !key.contained_in(e) || (made = add_listed(set.get(), e));
+    });
+    return made ? set.release() : nullptr;
   }
   const SubstituteKey substitute(*group);
-  for (const FontEntry& e : catalogue::entries()) {
-    if (key.contained_in(e)) {
-      if (!add_listed(set.get(), e)) return nullptr;
-    } else if (substitute.matches(e)) {
-      if (!add_listed(set.get(), e)) return nullptr;
-      break;  // the substitute closes the listing
-    }
-  }
-  return set.release();
+  sweep_entries(first, [&](const FontEntry& e) {
+    if (key.contained_in(e)) return made = add_listed(set.get(), e);
+    if (!substitute.matches(e)) return true;
+    made = add_listed(set.get(), e);
+    return false;  // the substitute closes the listing
+  });
+  return made ? set.release() : nullptr;
 }
 
 FcFontSet* list(const FcPattern* request) noexcept {

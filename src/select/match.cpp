@@ -22,19 +22,18 @@ std::optional<Selection> run_pass(Pass pass, SlantRange slant, Admit admit,
   const FontEntry* best = nullptr;
   Score best_score{false, false};
   bool ended_early = false;
-  for (const FontEntry& e : catalogue::entries()) {
-    if (!admit(e)) continue;
+  sweep_entries(catalogue::entries().first, [&](const FontEntry& e) {
+    if (!admit(e)) return true;
     const Score score{weight_agrees(e.style_keys), slant_agrees(slant, e.style_keys)};
     const bool better = best == nullptr || score.value() > best_score.value();
     if (observer != nullptr) observer->candidate(pass, e, score, better);
-    if (!better) continue;
+    if (!better) return true;
     best = &e;
     best_score = score;
-    if (score.value() == kPerfectScore) {
-      ended_early = e.next != nullptr;
-      break;
-    }
-  }
+    if (score.value() != kPerfectScore) return true;
+    ended_early = e.next != nullptr;
+    return false;
+  });
   if (observer != nullptr) observer->pass_ended(pass, best, ended_early);
   if (best == nullptr) return std::nullopt;
   return Selection{best, pass, best_score};

@@ -55,7 +55,9 @@ class NameKey {
 
   // equal_ignore_case(e.family, name).
   [[nodiscard]] bool equals(const FontEntry& e) const noexcept {
-    if (e.family_length != length_ || e.family_hash != hash_) return false;
+    // One test of both, so that the branch that refuses nearly every entry
+    // is one the processor predicts.
+    if (((e.family_length ^ length_) | (e.family_hash ^ hash_)) != 0) return false;
     return folded_ ? std::memcmp(folded_family(e), text_, length_) == 0
                    : equal_ignore_case(e.family, name_);
   }
