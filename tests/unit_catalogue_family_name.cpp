@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -223,16 +224,24 @@ TEST(FaceFamilyName, FixturesByLang) {
   vx::test::TestEnv env;
   const auto library = vx::catalogue::make_library();
   ASSERT_TRUE(library);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.file) + " LANG=" + (c.lang != nullptr ? c.lang : "(unset)"));
-    vx::test::ScopedEnv lang("LANG", c.lang);
-    const auto face = vx::catalogue::open_face(library.get(), vx::test::fixture(c.file).c_str(), 0);
-    ASSERT_TRUE(face);
-    char dest[vx::kNameSize];
-    std::memset(dest, 0, sizeof dest);
-    std::strcpy(dest, "untouched");
-    EXPECT_EQ(vx::catalogue::face_family_name(face.get(), 1, dest, sizeof dest), c.result);
-    EXPECT_EQ(std::string(dest), c.name);
+  // Each name with a converter of its own, then every name through the
+  // converters that one scope keeps from face to face, as a build does.
+  for (const bool shared : {false, true}) {
+    std::optional<vx::catalogue::NameConverterScope> scope;
+    if (shared) scope.emplace();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.file) + " LANG=" + (c.lang != nullptr ? c.lang : "(unset)") +
+                   (shared ? ", shared converters" : ""));
+      vx::test::ScopedEnv lang("LANG", c.lang);
+      const auto face =
+          vx::catalogue::open_face(library.get(), vx::test::fixture(c.file).c_str(), 0);
+      ASSERT_TRUE(face);
+      char dest[vx::kNameSize];
+      std::memset(dest, 0, sizeof dest);
+      std::strcpy(dest, "untouched");
+      EXPECT_EQ(vx::catalogue::face_family_name(face.get(), 1, dest, sizeof dest), c.result);
+      EXPECT_EQ(std::string(dest), c.name);
+    }
   }
 }
 

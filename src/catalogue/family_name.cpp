@@ -40,7 +40,30 @@ class Scratch {
   char* data_;
 };
 
+// The scope that serves face_family_name, if any.
+constinit NameConverterScope* g_converters = nullptr;
+
 }  // namespace
+
+NameConverterScope::NameConverterScope() noexcept : serving_(g_converters == nullptr) {
+  if (serving_) g_converters = this;
+}
+
+NameConverterScope::~NameConverterScope() {
+  if (serving_) g_converters = nullptr;
+}
+
+platform::Converter* NameConverterScope::to_utf8(const char* code_set) noexcept {
+  for (std::size_t i = 0; i < used_; ++i) {
+    Slot& s = slots_[i];
+    if (std::strcmp(s.code_set, code_set) == 0) return s.converter->ok() ? &*s.converter : nullptr;
+  }
+  if (used_ == kSlots) return nullptr;
+  Slot& s = slots_[used_++];
+  s.code_set = code_set;
+  s.converter.emplace("UTF-8", code_set);
+  return s.converter->ok() ? &*s.converter : nullptr;
+}
 
 Language preferred_language(const char* lang) noexcept {
   if (lang == nullptr) return Language::kNone;
@@ -109,11 +132,19 @@ int face_family_name(FT_Face face, std::uint16_t name_id, char* dest, int capaci
     input_length = static_cast<std::size_t>(out - scratch.data());
   }
 
-  platform::Converter converter("UTF-8", choice->code_set);
-  if (!converter.ok()) return 0;
+  // The scope's converter when a build keeps one, else one for this call.
+  std::optional<platform::Converter> own;
+  platform::Converter* converter = nullptr;
+  if (g_converters != nullptr) {
+    converter = g_converters->to_utf8(choice->code_set);
+  } else {
+    own.emplace("UTF-8", choice->code_set);
+    if (own->ok()) converter = &*own;
+  }
+  if (converter == nullptr) return 0;
   const std::size_t room = static_cast<std::size_t>(capacity) - 1;
   const std::size_t produced =
-      input_length == 0 ? 0 : converter.convert(input, input_length, dest, room);
+      input_length == 0 ? 0 : converter->convert(input, input_length, dest, room);
   dest[std::min(produced, room)] = 0;
   return 1;
 }

@@ -4,6 +4,8 @@
 
 #include "vx.hpp"
 
+#include "platform/platform.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -65,6 +67,33 @@ template <class Fetch>
 // capacity is not positive. Reads LANG on every call.
 [[nodiscard]] int face_family_name(FT_Face face, std::uint16_t name_id, char* dest,
                                    int capacity) noexcept;
+
+// While one lives, face_family_name takes its converters from it, opening
+// each code set's converter once and keeping it for the next face, instead
+// of opening one per call: a catalogue build makes one around its scan.
+// Scopes may nest; the outermost one serves. Not for use across threads.
+class NameConverterScope {
+ public:
+  NameConverterScope() noexcept;
+  ~NameConverterScope();
+  NameConverterScope(const NameConverterScope&) = delete;
+  NameConverterScope& operator=(const NameConverterScope&) = delete;
+
+  // The converter from `code_set` to UTF-8, opened on first use; null when
+  // it cannot be opened.
+  [[nodiscard]] platform::Converter* to_utf8(const char* code_set) noexcept;
+
+ private:
+  // One per code set that choose_name_record names (six), and room to spare.
+  static constexpr std::size_t kSlots = 8;
+  struct Slot {
+    const char* code_set;
+    std::optional<platform::Converter> converter;
+  };
+  Slot slots_[kSlots];
+  std::size_t used_ = 0;
+  bool serving_;  // the outermost scope
+};
 
 // ---- details ---------------------------------------------------------------
 

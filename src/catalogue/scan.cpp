@@ -3,6 +3,7 @@
 #include "catalogue/scan.hpp"
 
 #include "catalogue/cache_profile.hpp"
+#include "catalogue/family_name.hpp"
 #include "catalogue/freetype.hpp"
 #include "platform/platform.hpp"
 
@@ -111,6 +112,8 @@ bool scan_installed_fonts(OpenCache& cache) noexcept {
   g_state.first_entry = nullptr;
   g_state.last_entry = nullptr;
   const char drive = boot_drive_letter();
+  // The faces read afresh share one converter per code set.
+  const NameConverterScope converters;
   // The font list and its values come from one read of the table.
   const platform::ProfileReadScope font_list_reads(HINI_USERPROFILE);
   const KeyList keys = profile_list_keys(HINI_USERPROFILE, kInstalledFontsApp);
