@@ -2,7 +2,7 @@
 
 #include "catalogue/freetype.hpp"
 
-#include "platform/platform.hpp"
+#include "platform/font_file.hpp"
 
 #include FT_MODULE_H
 
@@ -23,32 +23,122 @@ LibraryPtr make_library() noexcept {
   return library;
 }
 
-FacePtr open_face(FT_Library library, const char* path, FT_Long index) noexcept {
-  if (!platform::regular_file(path)) return nullptr;
-  return open_checked_face(library, path, index);
+namespace {
+
+// How FreeType reads a font file: through a stream of the library's own over
+// the FontFile. A face count reads a few small tables: pread calls cost
+// least. A face reads much of the file: its mapping, which FreeType reads in
+// place and which every face of the file shares, costs least. (Measured both
+// ways at 1,000 and 4,000 faces: counting through a mapping made a warm start
+// 15-30 % slower, reading faces by pread a cold start 40-60 % slower.)
+// One face's stream over a font file. FreeType calls close_stream once, when
+// the face is done or could not be opened, whichever comes.
+struct FaceStream {
+  FT_StreamRec rec;
+  platform::FontFile* file;
+  bool owns_file;
+};
+
+unsigned long read_stream(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                          unsigned long count) {
+  const auto* fs = static_cast<const FaceStream*>(stream->descriptor.pointer);
+  if (count == 0) return offset <= stream->size ? 0 : 1;  // a seek: 0 when it is valid
+  return fs->file->read_at(offset, buffer, count);
 }
 
-FT_Long count_faces(FT_Library library, const char* path) noexcept {
-  if (!platform::regular_file(path)) return 0;
-  return count_checked_faces(library, path);
+void close_stream(FT_Stream stream) {
+  auto* fs = static_cast<FaceStream*>(stream->descriptor.pointer);
+  if (fs->owns_file) {
+    fs->file->~FontFile();
+    deallocate(fs->file);
+  }
+  fs->~FaceStream();
+  deallocate(fs);
 }
 
-FacePtr open_checked_face(FT_Library library, const char* path, FT_Long index) noexcept {
-  if (library == nullptr || path == nullptr) return nullptr;
+// Face `index` of `file` (-1: only the face count), read through a stream
+// of its own. With owns_file, the file is the face's and goes with it (also
+// when no face is made).
+FacePtr open_stream_face(FT_Library library, platform::FontFile* file, bool owns_file,
+                         FT_Long index) noexcept {
+  void* const block = allocate(sizeof(FaceStream));
+  if (block == nullptr) {
+    if (owns_file) {
+      file->~FontFile();
+      deallocate(file);
+    }
+    return nullptr;
+  }
+  auto* fs = new (block) FaceStream{{}, file, owns_file};
+  FT_StreamRec& rec = fs->rec;
+  rec.size = static_cast<unsigned long>(file->size());
+  rec.descriptor.pointer = fs;
+  rec.close = close_stream;
+  const unsigned char* bytes = index >= 0 ? file->mapping() : nullptr;
+  if (bytes != nullptr)
+    rec.base = const_cast<unsigned char*>(bytes);  // FreeType only reads a memory stream
+  else
+    rec.read = read_stream;
+  FT_Open_Args args{};
+  args.flags = FT_OPEN_STREAM;
+  args.stream = &rec;
   FT_Face face = nullptr;
-  if (FT_New_Face(library, path, index, &face) != 0) return nullptr;
+  // FreeType closes the stream on failure too.
+  if (FT_Open_Face(library, &args, index, &face) != 0) return nullptr;
   return FacePtr(face);
 }
 
+// The scanned file that open_checked_face and count_checked_faces read
+// from while a ScannedFile lives.
+struct Scanned {
+  const char* path;
+  platform::FontFile* file;
+};
+constinit Scanned g_scanned{nullptr, nullptr};
+
+FT_Long face_count(const FacePtr& face) noexcept {
+  return face != nullptr && face->num_faces > 0 ? face->num_faces : 0;
+}
+
+}  // namespace
+
+FacePtr open_face(FT_Library library, const char* path, FT_Long index) noexcept {
+  if (library == nullptr || path == nullptr) return nullptr;
+  void* const block = allocate(sizeof(platform::FontFile));
+  if (block == nullptr) return nullptr;
+  auto* file = new (block) platform::FontFile();
+  if (!file->open(path)) {
+    file->~FontFile();
+    deallocate(file);
+    return nullptr;
+  }
+  return open_stream_face(library, file, true, index);
+}
+
+FT_Long count_faces(FT_Library library, const char* path) noexcept {
+  return face_count(open_face(library, path, -1));
+}
+
+FacePtr open_file_face(FT_Library library, platform::FontFile& file, FT_Long index) noexcept {
+  if (library == nullptr) return nullptr;
+  return open_stream_face(library, &file, false, index);
+}
+
+ScannedFile::ScannedFile(const char* path, platform::FontFile& file) noexcept {
+  g_scanned = {path, &file};
+}
+
+ScannedFile::~ScannedFile() { g_scanned = {nullptr, nullptr}; }
+
+FacePtr open_checked_face(FT_Library library, const char* path, FT_Long index) noexcept {
+  if (library == nullptr || path == nullptr) return nullptr;
+  if (g_scanned.path != nullptr && std::strcmp(g_scanned.path, path) == 0)
+    return open_file_face(library, *g_scanned.file, index);
+  return open_face(library, path, index);
+}
+
 FT_Long count_checked_faces(FT_Library library, const char* path) noexcept {
-  if (library == nullptr || path == nullptr) return 0;
-  FT_Open_Args args{};
-  args.flags = FT_OPEN_PATHNAME;
-  args.pathname = const_cast<FT_String*>(path);  // FreeType only reads it
-  FT_Face raw = nullptr;
-  if (FT_Open_Face(library, &args, -1, &raw) != 0) return 0;
-  const FacePtr face(raw);
-  return face->num_faces > 0 ? face->num_faces : 0;
+  return face_count(open_checked_face(library, path, -1));
 }
 
 }  // namespace vx::catalogue

@@ -4,6 +4,8 @@
 
 #include "vx.hpp"
 
+#include "platform/font_file.hpp"
+
 #include <memory>
 #include <type_traits>
 
@@ -42,18 +44,35 @@ inline constexpr const char* kRemovedModules[] = {
 // True when the build keeps every module of FreeType (VORNELIX_ALL_FONT_FORMATS).
 [[nodiscard]] bool keeps_all_font_formats() noexcept;
 
-// Face `index` of the file at `path` (taken as it stands), or null when
-// it is not a regular file or FreeType cannot open it. The face belongs to `library`, which must
-// outlive it.
+// Face `index` of the file at `path` (taken as it stands, links followed),
+// or null when it is not a regular file or FreeType cannot open it. The file
+// is opened once (platform::FontFile) and FreeType reads that descriptor, so
+// it never opens a FIFO or a device by itself. The face belongs to
+// `library`, which must outlive it.
 [[nodiscard]] FacePtr open_face(FT_Library library, const char* path, FT_Long index) noexcept;
 
 // The number of faces of the file at `path`, learnt by opening it with face
 // index -1; 0 when it is not a regular file or FreeType cannot open it.
 [[nodiscard]] FT_Long count_faces(FT_Library library, const char* path) noexcept;
 
-// As open_face and count_faces, for a path whose status the caller has just
-// taken (platform::file_status, which only regular files pass): the scan
-// looks at each file once.
+// Face `index` (-1: only the count) of an open font file, which must outlive
+// the face.
+[[nodiscard]] FacePtr open_file_face(FT_Library library, platform::FontFile& file,
+                                     FT_Long index) noexcept;
+
+// While it lives, open_checked_face and count_checked_faces read the file at
+// `path` through `file`, already open: the scan opens each font file once
+// for its face count, its status and each face it reads afresh.
+class ScannedFile {
+ public:
+  ScannedFile(const char* path, platform::FontFile& file) noexcept;
+  ~ScannedFile();
+  ScannedFile(const ScannedFile&) = delete;
+  ScannedFile& operator=(const ScannedFile&) = delete;
+};
+
+// As open_face and count_faces, through the ScannedFile's descriptor when
+// `path` is the scanned file's.
 [[nodiscard]] FacePtr open_checked_face(FT_Library library, const char* path,
                                         FT_Long index) noexcept;
 [[nodiscard]] FT_Long count_checked_faces(FT_Library library, const char* path) noexcept;

@@ -38,14 +38,16 @@ void append(FontEntry* entry) noexcept {
 // Appends the usable faces of one font file; stops at the first entry that
 // cannot be allocated.
 void scan_file(OpenCache& cache, const char* path) noexcept {
-  // One look at the file serves every face: it is a regular file (nothing
-  // else reaches FreeType) and its status decides each record's validity.
-  std::uint8_t status[kStatusSize];
-  if (!platform::file_status(path, status)) return;
+  // One open of the file serves every face: it is a regular file (nothing
+  // else reaches FreeType), its status decides each record's validity, and
+  // FreeType reads it through that descriptor.
+  platform::FontFile file;
+  if (!file.open(path)) return;
+  const ScannedFile scanned(path, file);
   const FT_Long faces = count_checked_faces(g_state.ft_library, path);
   for (FT_Long i = 0; i < faces; ++i) {
     Record record{};
-    if (!cache.take_record(path, i, status, record)) continue;
+    if (!cache.take_record(path, i, file.status(), record)) continue;
     StoredFace face;
     record_decode(record, face);
     FontEntry* const entry = make_font_entry(face.file, face.family, face.style, face.index);

@@ -1,6 +1,7 @@
 // Environment, calendar clock, file status, boot drive and last error.
 #include "vx.hpp"
 
+#include "platform/font_file.hpp"
 #include "platform/last_error.hpp"
 #include "platform/platform.hpp"
 
@@ -58,6 +59,11 @@ bool file_status(const char* path, std::uint8_t (&block)[kStatusSize]) noexcept 
   if (path == nullptr) return false;
   struct stat st {};
   if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  status_block_of(st, block);
+  return true;
+}
+
+void status_block_of(const struct stat& st, std::uint8_t (&block)[kStatusSize]) noexcept {
   const auto device = static_cast<std::uint64_t>(st.st_dev);
   const auto inode = static_cast<std::uint64_t>(st.st_ino);
   const auto size = static_cast<std::uint64_t>(st.st_size);
@@ -70,7 +76,6 @@ bool file_status(const char* path, std::uint8_t (&block)[kStatusSize]) noexcept 
   store_le32(block + kStatusIdentityOffset, identity_word(device, inode, size));
   store_le64(block + 56, nanoseconds(st.st_ctim));
   store_le64(block + kStatusMtimeOffset, nanoseconds(st.st_mtim));
-  return true;
 }
 
 bool regular_file(const char* path) noexcept {
