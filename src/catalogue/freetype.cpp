@@ -6,6 +6,9 @@
 
 #include FT_MODULE_H
 
+#include <algorithm>
+#include <cstring>
+
 namespace vx::catalogue {
 
 bool keeps_all_font_formats() noexcept { return VORNELIX_ALL_FONT_FORMATS != 0; }
@@ -37,13 +40,39 @@ struct FaceStream {
   FT_StreamRec rec;
   platform::FontFile* file;
   bool owns_file;
+  // FreeType reads the table directory 16 bytes at a time, with a look at
+  // a table far off in between: small reads are served from two read-ahead
+  // blocks, the one used less recently refilled on a miss.
+  static constexpr std::size_t kAhead = 2048;
+  struct Block {
+    std::uint64_t at;
+    std::size_t length;  // 0: empty
+    unsigned char bytes[kAhead];
+  };
+  Block blocks[2];
+  std::size_t recent;  // the block that served last
 };
 
 unsigned long read_stream(FT_Stream stream, unsigned long offset, unsigned char* buffer,
                           unsigned long count) {
-  const auto* fs = static_cast<const FaceStream*>(stream->descriptor.pointer);
+  auto* fs = static_cast<FaceStream*>(stream->descriptor.pointer);
   if (count == 0) return offset <= stream->size ? 0 : 1;  // a seek: 0 when it is valid
-  return fs->file->read_at(offset, buffer, count);
+  if (count > FaceStream::kAhead) return fs->file->read_at(offset, buffer, count);
+  const auto holds = [&](const FaceStream::Block& b) {
+    return b.length > 0 && offset >= b.at && offset - b.at + count <= b.length;
+  };
+  std::size_t k = holds(fs->blocks[fs->recent]) ? fs->recent : 1 - fs->recent;
+  FaceStream::Block& b = fs->blocks[k];
+  if (!holds(b)) {
+    b.at = offset;
+    b.length = fs->file->read_at(offset, b.bytes, FaceStream::kAhead);
+  }
+  fs->recent = k;
+  const std::uint64_t skip = offset - b.at;
+  if (skip >= b.length) return 0;
+  const std::size_t n = std::min<std::size_t>(count, b.length - skip);
+  std::memcpy(buffer, b.bytes + skip, n);
+  return n;
 }
 
 void close_stream(FT_Stream stream) {
@@ -69,7 +98,13 @@ FacePtr open_stream_face(FT_Library library, platform::FontFile* file, bool owns
     }
     return nullptr;
   }
-  auto* fs = new (block) FaceStream{{}, file, owns_file};
+  auto* fs = new (block) FaceStream;
+  fs->rec = FT_StreamRec{};
+  fs->file = file;
+  fs->owns_file = owns_file;
+  fs->blocks[0].length = 0;
+  fs->blocks[1].length = 0;
+  fs->recent = 0;
   FT_StreamRec& rec = fs->rec;
   rec.size = static_cast<unsigned long>(file->size());
   rec.descriptor.pointer = fs;
