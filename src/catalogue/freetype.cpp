@@ -34,6 +34,7 @@ namespace {
 // place and which every face of the file shares, costs least. (Measured both
 // ways at 1,000 and 4,000 faces: counting through a mapping made a warm start
 // 15-30 % slower, reading faces by pread a cold start 40-60 % slower.)
+
 // One face's stream over a font file. FreeType calls close_stream once, when
 // the face is done or could not be opened, whichever comes.
 struct FaceStream {
