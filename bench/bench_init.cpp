@@ -739,13 +739,12 @@ constexpr Row kRows[] = {
     {"FcFontMatch exact family hit", "match.exact/vornelix", "match.exact/floor", "<= 1.0"},
     {"FcFontMatch generic name hit", "match.generic/vornelix", "match.generic/floor", "<= 1.0"},
     {"FcFontMatch no pass admits", "match.none/vornelix", "match.none/floor", "<= 1.0"},
-    {"FcFontMatch shared prefix, every face", "match.prefix/vornelix", "match.prefix/floor",
-     "<= 1.0"},
-    {"FcFontMatch shared prefix, no match", "match.prefix_none/vornelix", "match.prefix_none/floor",
+    {"FcFontMatch prefix, every face", "match.prefix/vornelix", "match.prefix/floor", "<= 1.0"},
+    {"FcFontMatch prefix, no match", "match.prefix_none/vornelix", "match.prefix_none/floor",
      "<= 1.0"},
     {"FcFontList all", "list.all/vornelix", "list.all/floor", "<= 1.0"},
     {"FcFontList one family", "list.family/vornelix", "list.family/floor", "<= 1.0"},
-    {"FcFontList shared prefix", "list.prefix/vornelix", "list.prefix/floor", "<= 1.0"},
+    {"FcFontList prefix", "list.prefix/vornelix", "list.prefix/floor", "<= 1.0"},
     {"FcConfigGetFonts", "get_fonts/vornelix", "list.all/floor", "<= 1.0"},
 };
 
