@@ -8,15 +8,18 @@
 #include "pattern/font_set.hpp"
 #include "pattern/pattern.hpp"
 #include "select/list.hpp"
+#include "select/match.hpp"
 #include "select/names.hpp"
 #include "support/test_catalogue.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -127,6 +130,7 @@ TEST(PreparedNames, ListingAnswersAsThePlainContainmentOverRandomCatalogues) {
     std::vector<vx::test::Face> faces;
     for (const std::string& f : families) faces.push_back({f.c_str(), "Regular"});
     vx::test::TestCatalogue cat(faces);
+    vx::link_ahead(&cat[0]);  // as a build links its list
 
     // The whole catalogue, in an array of the size that adding one by one
     // reaches.
@@ -156,6 +160,65 @@ TEST(PreparedNames, ListingAnswersAsThePlainContainmentOverRandomCatalogues) {
       for (int i = 0; i < set->nfont; ++i) got.push_back(cat.position(set->fonts[i]->entry));
       EXPECT_EQ(got, expected);
       vx::pattern::font_set_destroy(set);
+    }
+  }
+}
+
+// Records the entries that each pass admits, in the order it saw them.
+class Admitted : public MatchObserver {
+ public:
+  void candidate(Pass pass, const vx::FontEntry& e, Score score, bool) noexcept override {
+    seen[static_cast<int>(pass)].push_back(&e);
+    last_perfect[static_cast<int>(pass)] = score.value() == kPerfectScore;
+  }
+  std::vector<const vx::FontEntry*> seen[3];
+  bool last_perfect[3] = {};
+};
+
+// Each pass admits the entries that the plain test admits, in list order,
+// up to the end or to a perfect score.
+TEST(PreparedNames, MatchPassesAdmitAsThePlainTestsOverRandomCatalogues) {
+  NameSource names(99);
+  const char* const styles[] = {"Regular", "Bold", "Italic", "Bold Oblique", "Light"};
+  for (int round = 0; round < 20; ++round) {
+    std::vector<std::string> families;
+    for (int i = 0; i < 50; ++i) families.push_back(names.next());
+    families.push_back(round % 2 ? "Helvetica" : "TIMES NEW ROMAN ");
+    std::vector<vx::test::Face> faces;
+    for (std::size_t i = 0; i < families.size(); ++i)
+      faces.push_back({families[i].c_str(), styles[(i * 7 + round) % std::size(styles)]});
+    vx::test::TestCatalogue cat(faces);
+    vx::link_ahead(&cat[0]);  // as a build links its list
+
+    std::vector<std::string> requests = {"serif", "sans", families[5], families[20]};
+    for (int i = 0; i < 10; ++i) requests.push_back(names.next());
+    for (const std::string& r : requests) {
+      for (const auto& [weight, slant] : {std::pair{100, 0}, std::pair{200, 100}}) {
+        SCOPED_TRACE(testing::PrintToString(r) + " weight " + std::to_string(weight));
+        Admitted observer;
+        (void)select_entry(Request{r.c_str(), weight, slant, true, 0.0}, &observer);
+        const GenericGroup* group = generic_group_of(r.c_str(), GroupUse::kMatch);
+        const auto plain = [&](int pass, const vx::FontEntry& e) {
+          switch (pass) {
+            case 0: return vx::equal_ignore_case(e.family, r.c_str());
+            case 1: return group != nullptr && is_substitute(*group, e.family);
+            default: return vx::contains_ignore_case(e.family, r.c_str());
+          }
+        };
+        for (int pass = 0; pass < 3; ++pass) {
+          std::vector<const vx::FontEntry*> expected;
+          for (std::size_t i = 0; i < cat.size(); ++i)
+            if (plain(pass, cat[i])) expected.push_back(&cat[i]);
+          const auto& seen = observer.seen[pass];
+          // A later pass runs only when the earlier ones admitted nothing.
+          if (seen.empty()) continue;
+          ASSERT_LE(seen.size(), expected.size());
+          EXPECT_TRUE(std::equal(seen.begin(), seen.end(), expected.begin()));
+          if (seen.size() < expected.size()) {
+            EXPECT_TRUE(observer.last_perfect[pass]);
+          }
+        }
+      }
     }
   }
 }
