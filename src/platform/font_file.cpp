@@ -27,7 +27,9 @@ bool FontFile::open(const char* path) noexcept {
   if (path == nullptr) return false;
   int fd;
   do {
-    fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // O_NOCTTY: a terminal listed as a font must not become the process's
+    // controlling terminal by being opened.
+    fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
   struct stat st {};

@@ -25,7 +25,8 @@ class FontFile {
   FontFile& operator=(const FontFile&) = delete;
 
   // Opens `path`, taken as it stands, links followed, with O_RDONLY |
-  // O_NONBLOCK | O_CLOEXEC (opening a FIFO does not wait for a writer), and
+  // O_NONBLOCK | O_CLOEXEC | O_NOCTTY (opening a FIFO does not wait for a
+  // writer, nor does a terminal become the controlling one), and
   // keeps it only when fstat says it is a regular file. False otherwise,
   // with nothing open.
   [[nodiscard]] bool open(const char* path) noexcept;
