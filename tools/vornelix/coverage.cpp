@@ -204,6 +204,8 @@ struct CoverageIndex::Store {
   bool written = false;  // a record was written or is stale
   bool saved = false;
 
+  // Kept records are read while the profile is open; written until save().
+  bool reads() const { return profile.ok(); }
   bool keeps() const { return profile.ok() && !saved; }
 };
 
@@ -234,7 +236,7 @@ std::optional<std::size_t> CoverageIndex::position_of(const FontEntry* e) const 
 
 std::optional<Coverage> CoverageIndex::read_kept(std::size_t i,
                                                  const std::uint8_t (&status)[kStatusSize]) {
-  if (!store_->keeps()) return std::nullopt;
+  if (!store_->reads()) return std::nullopt;
   char key[catalogue::kKeySize];
   if (!catalogue::format_cache_key(entries_[i]->file, entries_[i]->index, key)) return std::nullopt;
   const std::optional<std::string> value =
@@ -266,29 +268,34 @@ const Coverage& CoverageIndex::coverage(std::size_t i) {
   return *held_[i];
 }
 
-void CoverageIndex::progress_tick(std::size_t done) {
+void CoverageIndex::pass_begin() {
+  pass_start_ns_ = now_ns();
+  last_tick_ns_ = 0;
+}
+
+void CoverageIndex::progress_tick(std::size_t done, std::size_t total) {
   if (!progress_) return;
-  const std::int64_t now = now_ns();
-  if (done == entries_.size()) {
+  if (done == total) {
     if (progress_shown_) std::fprintf(stderr, "\r\033[K");
     progress_shown_ = false;
     return;
   }
   // Only a pass that reads font files and lasts is worth a line.
+  const std::int64_t now = now_ns();
   if (computed_ == 0 || now - pass_start_ns_ < 500'000'000 || now - last_tick_ns_ < 100'000'000)
     return;
   last_tick_ns_ = now;
   progress_shown_ = true;
   std::fprintf(stderr, "\rvornelix: reading the characters of installed faces: %zu of %zu", done,
-               entries_.size());
+               total);
 }
 
 std::vector<std::size_t> CoverageIndex::missing_counts(std::span<const char32_t> cps) {
   std::vector<std::size_t> missing(entries_.size());
   std::optional<platform::ProfileReadScope> reads;
-  if (store_->keeps()) reads.emplace(store_->profile.handle());
-  pass_ = true;
-  pass_start_ns_ = now_ns();
+  if (store_->reads()) reads.emplace(store_->profile.handle());
+  full_pass_ = true;
+  pass_begin();
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     // A pass over every face holds none of them: at 16,000 faces that
     // would be a lot of memory for one answer.
@@ -298,7 +305,7 @@ std::vector<std::size_t> CoverageIndex::missing_counts(std::span<const char32_t>
       const Coverage c = load(i);
       missing[i] = cps.size() - c.count_of(cps);
     }
-    progress_tick(i + 1);
+    progress_tick(i + 1, entries_.size());
   }
   return missing;
 }
@@ -318,13 +325,34 @@ std::optional<std::size_t> CoverageIndex::first_having(std::span<const std::size
   return std::nullopt;
 }
 
+std::vector<std::optional<std::size_t>> CoverageIndex::first_having_each(
+    std::span<const std::size_t> order, const std::vector<std::vector<char32_t>>& sets) {
+  std::vector<std::optional<std::size_t>> found(sets.size());
+  std::size_t pending = sets.size();
+  std::optional<platform::ProfileReadScope> reads;
+  if (store_->reads() && order.size() > 1) reads.emplace(store_->profile.handle());
+  pass_begin();
+  for (std::size_t at = 0; at < order.size() && pending > 0; ++at) {
+    const std::size_t i = order[at];
+    if (i >= entries_.size()) continue;
+    Coverage loaded;
+    const Coverage* c = held_[i].get();
+    if (c == nullptr) loaded = load(i), c = &loaded;
+    for (std::size_t s = 0; s < sets.size(); ++s)
+      if (!found[s] && c->has_all(sets[s])) found[s] = i, --pending;
+    progress_tick(at + 1, order.size());
+  }
+  progress_tick(order.size(), order.size());
+  return found;
+}
+
 bool CoverageIndex::save() {
   Store& s = *store_;
   if (!s.keeps()) return true;
   const platform::HINI ini = s.profile.handle();
   // Prune when the records may have changed or every entry was seen: a
   // record that no entry's key names belongs to a face no longer installed.
-  if (s.written || pass_) {
+  if (s.written || full_pass_) {
     std::unordered_set<std::string> used;
     char key[catalogue::kKeySize];
     for (const FontEntry* e : entries_)

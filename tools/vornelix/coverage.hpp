@@ -114,10 +114,15 @@ class CoverageIndex {
   // `cps`, or nullopt.
   std::optional<std::size_t> first_having(std::span<const std::size_t> order,
                                           std::span<const char32_t> cps);
+  // The same for several sets at once, in one walk along `order` that reads
+  // each face's coverage once and ends when every set has its face.
+  std::vector<std::optional<std::size_t>> first_having_each(
+      std::span<const std::size_t> order, const std::vector<std::vector<char32_t>>& sets);
 
   // Commits what was read from font files and prunes records no entry
   // uses. False when the writes could not be committed. Called by the
-  // destructor when not called before; later reads are kept no more.
+  // destructor when not called before; what is read from font files after
+  // it is not kept.
   bool save();
   // How many entries' coverage was read from font files rather than the
   // profile (for tests and benchmarks).
@@ -127,13 +132,14 @@ class CoverageIndex {
   struct Store;
   std::optional<Coverage> read_kept(std::size_t i, const std::uint8_t (&status)[kStatusSize]);
   Coverage load(std::size_t i);
-  void progress_tick(std::size_t done);
+  void pass_begin();
+  void progress_tick(std::size_t done, std::size_t total);
 
   std::vector<const FontEntry*> entries_;
   std::vector<std::unique_ptr<Coverage>> held_;  // coverage() answers, per entry
   std::unique_ptr<Store> store_;
   std::size_t computed_ = 0;
-  bool progress_ = false, progress_shown_ = false, pass_ = false;
+  bool progress_ = false, progress_shown_ = false, full_pass_ = false;
   std::int64_t pass_start_ns_ = 0, last_tick_ns_ = 0;
 };
 
