@@ -124,11 +124,18 @@ TEST(CoverageRecord, ValidWhileTheFileIsUnchanged) {
   touched[vx::platform::kStatusIdentityOffset] = 1;  // another file, or a new size
   EXPECT_FALSE(vx::cli::coverage_record_decode(value, touched));
 
-  // Values that are not whole, sorted records are not taken either.
-  std::string unsorted = value;
-  std::swap_ranges(unsorted.end() - 16, unsorted.end() - 8, unsorted.end() - 8);
-  for (const std::string& bad : {value.substr(0, value.size() - 1), value.substr(0, 50),
-                                 "VXC0" + value.substr(4), unsorted, std::string()})
+  // Values that are not whole records of code points are not taken either:
+  // cut, with bytes left over, or with a range past U+10FFFF.
+  std::string past_unicode = vx::cli::coverage_record_encode(Coverage(), status);
+  past_unicode[112] = 1;  // one range...
+  std::string last_one = past_unicode;
+  past_unicode += std::string("\x80\x80\x44\x00", 4);  // ...starting at 0x110000
+  last_one += std::string("\xFF\xFF\x43\x00", 4);      // ...U+10FFFF, which is fine
+  EXPECT_EQ(vx::cli::coverage_record_decode(last_one, status),
+            Coverage::from_ranges({{0x10FFFF, 0x10FFFF}}));
+  for (const std::string& bad :
+       {value.substr(0, value.size() - 1), value.substr(0, 50), value + '\0',
+        "VXC0" + value.substr(4), past_unicode, std::string()})
     EXPECT_FALSE(vx::cli::coverage_record_decode(bad, status));
 }
 

@@ -151,6 +151,26 @@ std::uint32_t get32(const std::string& in, std::size_t at) {
   return v;
 }
 
+// Unsigned LEB128: seven bits a byte, low bits first. Most gaps between
+// ranges and most range lengths take one byte.
+void put_varint(std::string& out, std::uint32_t v) {
+  while (v >= 0x80) {
+    out.push_back(static_cast<char>((v & 0x7F) | 0x80));
+    v >>= 7;
+  }
+  out.push_back(static_cast<char>(v));
+}
+std::optional<std::uint32_t> get_varint(const std::string& in, std::size_t& at) {
+  std::uint32_t v = 0;
+  for (int shift = 0; shift < 28; shift += 7) {
+    if (at >= in.size()) return std::nullopt;
+    const auto byte = static_cast<unsigned char>(in[at++]);
+    v |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
+    if ((byte & 0x80) == 0) return v;
+  }
+  return std::nullopt;  // longer than any code point needs
+}
+
 // The bytes of the status block that decide, as for the library's records.
 bool same_file(const std::uint8_t* stored, const std::uint8_t (&now)[kStatusSize]) {
   return std::memcmp(stored + platform::kStatusIdentityOffset,
@@ -166,7 +186,12 @@ std::string coverage_record_encode(const Coverage& coverage,
   std::string out(kMagic, sizeof kMagic);
   out.append(reinterpret_cast<const char*>(status), kStatusSize);
   put32(out, static_cast<std::uint32_t>(coverage.ranges().size()));
-  for (const CodeRange& r : coverage.ranges()) put32(out, r.first), put32(out, r.last);
+  char32_t next = 0;  // the first code point the next range may start at
+  for (const CodeRange& r : coverage.ranges()) {
+    put_varint(out, r.first - next);
+    put_varint(out, r.last - r.first);
+    next = r.last + 2;  // ranges are apart: one code point at least between them
+  }
   return out;
 }
 
@@ -177,20 +202,22 @@ std::optional<Coverage> coverage_record_decode(const std::string& value,
   if (!same_file(reinterpret_cast<const std::uint8_t*>(value.data()) + 4, status))
     return std::nullopt;
   const std::uint32_t n = get32(value, 4 + kStatusSize);
-  if ((value.size() - kHeaderSize) / 8 != n || (value.size() - kHeaderSize) % 8 != 0)
-    return std::nullopt;
+  if (n > (value.size() - kHeaderSize) / 2) return std::nullopt;  // two bytes a range at least
   std::vector<CodeRange> ranges;
   ranges.reserve(n);
+  std::size_t at = kHeaderSize;
+  std::uint64_t next = 0;
   for (std::uint32_t i = 0; i < n; ++i) {
-    const CodeRange r{get32(value, kHeaderSize + 8 * i), get32(value, kHeaderSize + 8 * i + 4)};
-    // Sorted, disjoint, apart and within Unicode, or not one of ours.
-    if (r.first > r.last || r.last > 0x10FFFF ||
-        (!ranges.empty() && r.first <= ranges.back().last + 1))
-      return std::nullopt;
-    ranges.push_back(r);
+    const std::optional<std::uint32_t> gap = get_varint(value, at);
+    const std::optional<std::uint32_t> span = gap ? get_varint(value, at) : std::nullopt;
+    if (!span) return std::nullopt;
+    const std::uint64_t first = next + *gap, last = first + *span;
+    if (last > 0x10FFFF) return std::nullopt;  // not one of ours
+    ranges.push_back({static_cast<char32_t>(first), static_cast<char32_t>(last)});
+    next = last + 2;
   }
-  Coverage c = Coverage::from_ranges(std::move(ranges));
-  return c;
+  if (at != value.size()) return std::nullopt;
+  return Coverage::from_ranges(std::move(ranges));
 }
 
 // ---- The index --------------------------------------------------------------

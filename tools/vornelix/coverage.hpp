@@ -66,9 +66,11 @@ class Coverage {
 // library's record keys ("<path>\<index>"); a value is
 //   0    4  "VXC1"
 //   4  108  the file's status block when the coverage was read
-//   112  4  u32 number of ranges n
-//   116 8n  n pairs of u32 first, last; sorted, disjoint
-// all little-endian. A record counts only while the file's status agrees
+//   112  4  u32 number of ranges n, little-endian
+//   116     n pairs of unsigned LEB128 numbers: the gap from the code point
+//           after the previous range's end plus one (from 0 for the first)
+//           to the range's first, and last - first
+// Ranges are sorted and apart, so most take two bytes. A record counts only while the file's status agrees
 // with the stored one as a library record's does.
 inline constexpr const char kCoverageApp[] = "PM_Fonts_Vornelix_Coverage_v1";
 
