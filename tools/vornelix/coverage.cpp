@@ -255,10 +255,14 @@ CoverageIndex::CoverageIndex(bool progress)
 
 CoverageIndex::~CoverageIndex() { (void)save(); }
 
-std::optional<std::size_t> CoverageIndex::position_of(const FontEntry* e) const noexcept {
-  for (std::size_t i = 0; i < entries_.size(); ++i)
-    if (entries_[i] == e) return i;
-  return std::nullopt;
+std::optional<std::size_t> CoverageIndex::position_of(const FontEntry* e) const {
+  if (positions_.empty()) {
+    positions_.reserve(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i) positions_.emplace(entries_[i], i);
+  }
+  const auto it = positions_.find(e);
+  if (it == positions_.end()) return std::nullopt;
+  return it->second;
 }
 
 std::optional<Coverage> CoverageIndex::read_kept(std::size_t i,

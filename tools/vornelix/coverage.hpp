@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <ft2build.h>
@@ -70,8 +71,8 @@ class Coverage {
 //   116     n pairs of unsigned LEB128 numbers: the gap from the code point
 //           after the previous range's end plus one (from 0 for the first)
 //           to the range's first, and last - first
-// Ranges are sorted and apart, so most take two bytes. A record counts only while the file's status agrees
-// with the stored one as a library record's does.
+// Ranges are sorted and apart, so most take two bytes. A record counts only while the file's status
+// agrees with the stored one as a library record's does.
 inline constexpr const char kCoverageApp[] = "PM_Fonts_Vornelix_Coverage_v1";
 
 // The stored value for `coverage` read from a file of status `status`.
@@ -103,7 +104,7 @@ class CoverageIndex {
   // Entry i, borrowed from the catalogue.
   [[nodiscard]] const FontEntry& entry(std::size_t i) const noexcept { return *entries_[i]; }
   // The position of a catalogue entry (as a match result points to it).
-  [[nodiscard]] std::optional<std::size_t> position_of(const FontEntry* e) const noexcept;
+  [[nodiscard]] std::optional<std::size_t> position_of(const FontEntry* e) const;
 
   // The coverage of entry i (empty when its file cannot be read now);
   // borrowed until the index dies.
@@ -138,6 +139,7 @@ class CoverageIndex {
   void progress_tick(std::size_t done, std::size_t total);
 
   std::vector<const FontEntry*> entries_;
+  mutable std::unordered_map<const FontEntry*, std::size_t> positions_;  // made when first asked
   std::vector<std::unique_ptr<Coverage>> held_;  // coverage() answers, per entry
   std::unique_ptr<Store> store_;
   std::size_t computed_ = 0;
