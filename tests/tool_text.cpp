@@ -235,6 +235,15 @@ TEST_F(TextCommand, ListFacesThatDrawCharacters) {
   const Outcome none_json = run({"list", "--char", "U+0378", "--json"});
   EXPECT_EQ(none_json.status, 1);
   EXPECT_NE(none_json.out.find("\"missing\": 1"), std::string::npos) << none_json.out;
+  EXPECT_NE(none_json.err.find("(asked for U+0378 (unassigned))"), std::string::npos)
+      << none_json.err;
+  EXPECT_EQ(std::count(none_json.err.begin(), none_json.err.end(), '\n'), 1);
+
+  // A private-use character is named, and found where a face maps it.
+  const Outcome private_use = run({"list", "--char", "E001"});
+  EXPECT_EQ(private_use.status, 0);
+  EXPECT_NE(private_use.out.find(path("beta.ttf")), std::string::npos) << private_use.out;
+  EXPECT_NE(private_use.err.find("note: asked for U+E001 (private use)"), std::string::npos);
 }
 
 }  // namespace

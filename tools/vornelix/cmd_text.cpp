@@ -497,7 +497,7 @@ int cmd_text(Args& args) {
 // ---- list --char, --text, --lang --------------------------------------------
 
 int list_covering(const std::optional<std::string>& family, const std::vector<char32_t>& chars,
-                  const std::string& what, bool json) {
+                  const std::string& what, bool json, const std::string& remark) {
   pattern::PatternPtr request(FcPatternCreate());
   if (request == nullptr) return fail("out of memory");
   if (family)
@@ -541,6 +541,7 @@ int list_covering(const std::optional<std::string>& family, const std::vector<ch
       print_json(rows, true);
     else
       print_table(rows, "FAMILY (CATALOGUE)");
+    if (!remark.empty()) note(remark);
     return kFound;
   }
 
@@ -575,7 +576,8 @@ int list_covering(const std::optional<std::string>& family, const std::vector<ch
   return nothing("no installed face" +
                  (family ? " of a family containing \"" + *family + "\"" : std::string()) +
                  " draws all of " + what + "; the closest lacks " +
-                 std::to_string(listed.front().missing) + " of " + count);
+                 std::to_string(listed.front().missing) + " of " + count +
+                 (remark.empty() ? "" : " (" + remark + ")"));
 }
 
 int list_by_characters(const std::optional<std::string>& family,
@@ -619,7 +621,9 @@ int list_by_characters(const std::optional<std::string>& family,
   std::string described;
   for (std::size_t i = 0; i < what.size(); ++i)
     described += (i == 0 ? "" : i + 1 == what.size() ? " and " : ", ") + what[i];
-  return list_covering(family, chars, described, json);
+  // Named, as such a character is rarely what was meant.
+  const std::string odd = noted(chars, false);
+  return list_covering(family, chars, described, json, odd.empty() ? "" : "asked for " + odd);
 }
 
 }  // namespace vx::cli
