@@ -92,6 +92,8 @@ TEST_F(CoverageFiles, ReadFromTheCharacterMap) {
       vx::test::sfnt_file({vx::test::cmap_font_tables("One", "Regular", vx::test::cmap12(latin)),
                            vx::test::cmap_font_tables("Two", "Regular", vx::test::cmap12(cjk))}));
   write_file(path("not-a-font.ttf"), std::string(4096, 'x'));
+  write_file(path("format4.ttf"),  // the tiny font's own map: format 4, ASCII
+             vx::test::tiny_ttf("Four", "Regular", vx::test::GlyphShape::kBlock));
 
   const auto latin_cov = vx::cli::face_coverage(library_.get(), path("latin.ttf").c_str(), 0);
   ASSERT_TRUE(latin_cov);
@@ -103,6 +105,10 @@ TEST_F(CoverageFiles, ReadFromTheCharacterMap) {
   ASSERT_TRUE(one && two);
   EXPECT_EQ(one->ranges(), ranges_of(latin));
   EXPECT_EQ(two->ranges(), ranges_of(cjk));
+
+  const auto four = vx::cli::face_coverage(library_.get(), path("format4.ttf").c_str(), 0);
+  ASSERT_TRUE(four);
+  EXPECT_EQ(four->ranges(), (std::vector<CodeRange>{{0x20, 0x7E}}));
 
   EXPECT_FALSE(vx::cli::face_coverage(library_.get(), path("not-a-font.ttf").c_str(), 0));
   EXPECT_FALSE(vx::cli::face_coverage(library_.get(), path("absent.ttf").c_str(), 0));

@@ -9,9 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -244,6 +249,102 @@ TEST_F(TextCommand, ListFacesThatDrawCharacters) {
   EXPECT_EQ(private_use.status, 0);
   EXPECT_NE(private_use.out.find(path("beta.ttf")), std::string::npos) << private_use.out;
   EXPECT_NE(private_use.err.find("note: asked for U+E001 (private use)"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The faces ("file#index") whose Unicode map FreeType says has every one
+// of `cps`, over every face of `files`.
+std::set<std::string> freetype_has(const std::vector<std::string>& files,
+                                   const std::vector<char32_t>& cps) {
+  std::set<std::string> out;
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) return out;
+  for (const std::string& file : files) {
+    FT_Long faces = 1;
+    for (FT_Long index = 0; index < faces; ++index) {
+      FT_Face face = nullptr;
+      if (FT_New_Face(library, file.c_str(), index, &face) != 0) break;
+      faces = face->num_faces;
+      bool all = FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0;
+      for (char32_t cp : cps) all = all && FT_Get_Char_Index(face, cp) != 0;
+      if (all) out.insert(file + "#" + std::to_string(index));
+      FT_Done_Face(face);
+    }
+  }
+  FT_Done_FreeType(library);
+  return out;
+}
+
+// "file#index" of every face in the tool's JSON output.
+std::set<std::string> faces_in(const std::string& json) {
+  std::set<std::string> out;
+  const std::regex face("\"file\": \"([^\"]*)\", \"index\": ([0-9]+)");
+  for (std::sregex_iterator it(json.begin(), json.end(), face), end; it != end; ++it)
+    out.insert((*it)[1].str() + "#" + (*it)[2].str());
+  return out;
+}
+
+// On the installed Latin, CJK and symbol fonts: the listings and the runs
+// agree with what FreeType itself says of each face. Skips where they are
+// not installed.
+TEST(TextSystemFonts, AnswersAgreeWithFreeType) {
+  std::vector<std::string> files;
+  const char* dirs[] = {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/truetype/wqy",
+                        "/usr/share/fonts/type1/urw-base35"};
+  for (const char* d : dirs) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(d, ec)) {
+      const std::string ext = e.path().extension();
+      if (ext == ".ttf" || ext == ".ttc" || ext == ".t1") files.push_back(e.path());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  const std::string sans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (std::find(files.begin(), files.end(), sans) == files.end() ||
+      freetype_has(files, {0x4E2D}).empty() || freetype_has(files, {0x2708}).empty())
+    GTEST_SKIP() << "needs DejaVu Sans, a TrueType CJK face and a face with U+2708";
+
+  vx::test::TestEnv env;
+  std::vector<std::string> add = {"fonts", "add", "--quiet"};
+  add.insert(add.end(), files.begin(), files.end());
+  ASSERT_EQ(vx::test::run_tool(add, env).status, 0);
+
+  const std::vector<std::vector<char32_t>> asked = {
+      {0x4E2D}, {0x2708}, {0x03B1, 0x0436}, {U'A', 0x4E2D, 0x6587}};
+  for (const auto& cps : asked) {
+    std::vector<std::string> args = {"list", "--json"};
+    for (char32_t cp : cps) args.insert(args.end(), {"--char", vx::cli::code_point_name(cp)});
+    SCOPED_TRACE(args.back());
+    const Outcome r = vx::test::run_tool(args, env);
+    const std::set<std::string> expected = freetype_has(files, cps);
+    EXPECT_EQ(r.status, expected.empty() ? 1 : 0) << r.err;
+    if (!expected.empty()) {
+      EXPECT_EQ(faces_in(r.out), expected);
+    }
+  }
+
+  // Each run's face has its characters; the Latin one is the match's.
+  const Outcome text =
+      vx::test::run_tool({"--json", "text", "--family", "DejaVu Sans", "a\u4e2d\u2708"}, env);
+  EXPECT_EQ(text.status, 0) << text.err;
+  const std::regex run("\\{\"text\": \"([^\"]*)\", [^{]*\"face\": (\\{[^}]*\\})");
+  int runs = 0;
+  for (std::sregex_iterator it(text.out.begin(), text.out.end(), run), end; it != end; ++it) {
+    ++runs;
+    std::size_t bad = 0;
+    const auto cps = vx::cli::decode_utf8((*it)[1].str(), bad);
+    ASSERT_TRUE(cps);
+    const std::set<std::string> face = faces_in((*it)[2].str());
+    ASSERT_EQ(face.size(), 1u);
+    EXPECT_TRUE(freetype_has(files, *cps).count(*face.begin())) << *face.begin();
+    if ((*cps)[0] == U'a') {
+      EXPECT_EQ(*face.begin(), sans + "#0");
+    }
+  }
+  EXPECT_GE(runs, 2) << text.out;
 }
 
 }  // namespace
