@@ -377,10 +377,11 @@ every character of it (controls and default-ignorable characters such as
 joiners and variation selectors need no glyph). For each cluster:
   1. the face `vornelix match` chooses for the request, when it draws it;
   2. else the first of the other faces of that family that draws it;
-  3. else the first of every face in catalogue order that draws it.
+  3. else the first of all the other installed faces that draws it.
 Within 2 and 3 the faces are ranked by the match's style score (the weight
 counts twice, the slant once), catalogue (registration) order among equals.
-Without --family nothing is matched and every cluster takes step 3.
+When match finds no face (without --family, or for a family that is not
+installed) every cluster takes step 3.
 Clusters that no installed face draws are reported with their code points;
 unassigned and private-use characters are named as such.
 

@@ -228,7 +228,7 @@ struct CoverageIndex::Store {
   OpenProfile profile{std::string(kCacheProfileName), false};
   std::optional<platform::ProfileBatch> batch;
   catalogue::LibraryPtr library = catalogue::make_library();
-  bool written = false;  // a record was written or is stale
+  bool written = false;  // a record was written since the index was made
   bool saved = false;
 
   // Kept records are read while the profile is open; written until save().
