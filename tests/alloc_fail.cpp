@@ -283,21 +283,18 @@ TEST(AllocFail, RepeatedInitWithLivePatterns) {
     }
     EXPECT_NE(std::string(file_of(first->fonts[0])).find("helvetica"), std::string::npos);
     EXPECT_EQ(file_of(first->fonts[3]), ttc);
-    for (const auto* b = vx::catalogue::g_state.retired; b != nullptr; b = b->next)
-      EXPECT_GT(b->hold.holders, 0u);
+    for (const PatternPtr& p : kept) EXPECT_GT(p->build->holders, 0u);
   });
   ASSERT_FALSE(kept.empty());
-  // Oldest first, so that builds leave the retired list from its far end.
+  // Oldest first: each goes with the build it alone held.
   for (PatternPtr& p : kept) {
     EXPECT_EQ(file_of(p.get()), ttc);
     p.reset();
   }
   EXPECT_EQ(file_of(first->fonts[3]), ttc);
   first.reset();
-  EXPECT_EQ(vx::catalogue::g_state.retired, nullptr);
   FcFini();
   EXPECT_EQ(vx::catalogue::g_state.build, nullptr);
-  EXPECT_EQ(vx::catalogue::g_state.retired, nullptr);
 }
 
 }  // namespace

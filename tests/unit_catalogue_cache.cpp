@@ -190,11 +190,7 @@ TEST_F(CatalogueTest, PruneDeletesExactlyWhatTheNestedWalkDeletes) {
         (void)PrfWriteProfileData(ini, kCacheApp, k.c_str(), nullptr, 0);
       for (const auto& k : stored)
         ASSERT_TRUE(PrfWriteProfileData(ini, kCacheApp, k.c_str(), "r", 1));
-      vx::catalogue::g_state.cache_profile = ini;
-      vx::catalogue::g_state.first_entry = entries.empty() ? nullptr : entries.data();
-      EXPECT_TRUE(vx::catalogue::cache_prune());
-      vx::catalogue::g_state.first_entry = nullptr;
-      vx::catalogue::g_state.cache_profile = HINI_USERPROFILE;
+      EXPECT_TRUE(vx::catalogue::cache_prune(ini, entries.empty() ? nullptr : entries.data()));
       remaining = keys_of(ini, kCacheApp);
     });
     std::vector<std::string> want;
