@@ -224,4 +224,33 @@ bool add_value(FcPattern* p, const char* name, const FcValue& value) noexcept {
   }
 }
 
+FcPattern* build(FcPattern* p, va_list args) noexcept {
+  FcPattern* const created = p == nullptr ? create() : nullptr;
+  FcPattern* const target = p != nullptr ? p : created;
+  if (target == nullptr) return nullptr;
+  while (const char* name = va_arg(args, const char*)) {
+    const int type = va_arg(args, int);
+    FcValue value{};
+    switch (type) {
+      case FcTypeVoid: destroy(created); return nullptr;
+      case FcTypeInteger:
+      case FcTypeBool: value.u.i = va_arg(args, int); break;
+      case FcTypeDouble: value.u.d = va_arg(args, double); break;
+      case FcTypeString:
+      case FcTypeMatrix:
+      case FcTypeCharSet:
+      case FcTypeFTFace:
+      case FcTypeLangSet: value.u.f = va_arg(args, void*); break;
+      default: continue;  // an unknown code carries no value
+    }
+    value.type = static_cast<FcType>(type);
+    if (type == FcTypeString) value.u.s = static_cast<const FcChar8*>(value.u.f);
+    if (!add_value(target, name, value)) {
+      destroy(created);
+      return nullptr;
+    }
+  }
+  return target;
+}
+
 }  // namespace vx::pattern
