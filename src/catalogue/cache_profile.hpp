@@ -26,6 +26,8 @@
 
 namespace vx::catalogue {
 
+using platform::kStatusSize;  // the status block that a record stores
+
 inline constexpr const char kCacheApp[] = "PM_Fonts_Vornelix_Cache_v1.3_with_GCC";
 inline constexpr const char kCacheFileName[] = "fccache.ini";
 inline constexpr std::size_t kRecordSize = 632;
