@@ -2,6 +2,7 @@
 // the tests decode with libpng and read as bands of inked rows. The fonts
 // are written by the test (tests/support/tiny_ttf.hpp) so that every glyph's
 // ink is known, plus one fixture that holds nothing but "A".
+#include "support/files.hpp"
 #include "support/test_env.hpp"
 #include "support/tiny_ttf.hpp"
 #include "support/tool_run.hpp"
@@ -99,7 +100,7 @@ class Show : public ::testing::Test {
     for (const auto& f : fonts)
       std::ofstream(fonts_ + "/" + f.file, std::ios::binary)
           << vx::test::tiny_ttf(f.family, f.style, f.shape);
-    fs::copy_file(std::string(VX_FIXTURES) + "/family-courier-regular.ttf",
+    fs::copy_file(vx::test::fixture("family-courier-regular.ttf"),
                   fonts_ + "/family-courier-regular.ttf");
     const Outcome r = run({"fonts", "add", fonts_});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
@@ -180,7 +181,7 @@ TEST_F(Show, FacesDifferAndTheSameCommandGivesTheSameBytes) {
     const Outcome r =
         run({"show", "--family", family, "--text", "ABCABC", "--size", "40", "-o", out(file)});
     EXPECT_EQ(r.status, 0) << r.err;
-    return vx::test::slurp(out(file));
+    return vx::test::file_bytes(out(file));
   };
   const std::string first = draw("Test Sans", "a.png");
   EXPECT_EQ(draw("Test Sans", "a.png"), first);

@@ -27,12 +27,7 @@ using vx::platform::HINI_USERPROFILE;
 using vx::platform::PrfWriteProfileData;
 using vx::platform::ULONG;
 using vx::test::CatalogueTest;
-
-std::string key_of(const std::string& path, long index) {
-  char key[vx::catalogue::kKeySize];
-  EXPECT_TRUE(vx::catalogue::format_cache_key(path.c_str(), index, key));
-  return key;
-}
+using vx::test::key_of;
 
 // The record that a fresh read of a face must store, built here byte by byte.
 std::vector<std::uint8_t> expected_record(const std::string& path, const std::string& family,

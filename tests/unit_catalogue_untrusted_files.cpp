@@ -29,14 +29,9 @@ using vx::platform::HINI_USERPROFILE;
 using vx::test::CatalogueFace;
 using vx::test::CatalogueTest;
 using vx::test::file_bytes;
+using vx::test::key_of;
 using vx::test::ScopedEnv;
 using Faces = std::vector<CatalogueFace>;
-
-std::string key_of(const std::string& path, long index) {
-  char key[vx::catalogue::kKeySize];
-  EXPECT_TRUE(vx::catalogue::format_cache_key(path.c_str(), index, key));
-  return key;
-}
 
 void install(const std::string& key, const std::string& value) {
   ASSERT_TRUE(vx::test::put(HINI_USERPROFILE, "PM_Fonts", key, value + '\0'));
