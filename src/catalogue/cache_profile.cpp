@@ -1,3 +1,7 @@
+// The cache profile, in this order: the record's fields and their encoding,
+// cache keys and key lists; where the cache lives (OpenCache,
+// cache_location); whether a stored record may be used, and a fresh one;
+// pruning and dropping the records.
 #include "vx.hpp"
 
 #include "catalogue/cache_profile.hpp"
@@ -239,6 +243,20 @@ OpenCache::~OpenCache() {
     (void)platform::PrfCloseProfile(ini_);
 }
 
+CacheLocation cache_location() noexcept {
+  CacheLocation where{CacheKind::kUserProfile, {}};
+  (void)take_candidate([&](const char* name) {
+    switch (platform::profile_probe(name)) {
+      case platform::ProfileProbe::kOpens: where.kind = CacheKind::kExisting; break;
+      case platform::ProfileProbe::kWouldBeCreated: where.kind = CacheKind::kToBeCreated; break;
+      case platform::ProfileProbe::kRefused: return false;
+    }
+    copy_field(where.name, name);
+    return true;
+  });
+  return where;
+}
+
 namespace {
 
 // True when the record names the face it is stored for. The entry takes its
@@ -275,20 +293,6 @@ bool OpenCache::take_record(const char* path, long index, const std::uint8_t (&s
   const bool has_key = format_cache_key(path, index, key);
   if (has_key && stored_record_valid(ini_, key, path, index, status, record)) return true;
   return cache_store_face(library_, ini_, index, record, path, has_key ? key : nullptr, status);
-}
-
-CacheLocation cache_location() noexcept {
-  CacheLocation where{CacheKind::kUserProfile, {}};
-  (void)take_candidate([&](const char* name) {
-    switch (platform::profile_probe(name)) {
-      case platform::ProfileProbe::kOpens: where.kind = CacheKind::kExisting; break;
-      case platform::ProfileProbe::kWouldBeCreated: where.kind = CacheKind::kToBeCreated; break;
-      case platform::ProfileProbe::kRefused: return false;
-    }
-    copy_field(where.name, name);
-    return true;
-  });
-  return where;
 }
 
 bool cache_store_face(FT_Library library, HINI cache, long index, Record& record, const char* path,

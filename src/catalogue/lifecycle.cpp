@@ -1,3 +1,6 @@
+// The catalogue's lifecycle, in this order: releasing and retiring builds;
+// init, fini and the rebuilds; the lazy start, the entries' holds, and the
+// seam through which tests install a catalogue.
 #include "vx.hpp"
 
 #include "catalogue/lifecycle.hpp"

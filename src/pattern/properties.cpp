@@ -1,3 +1,6 @@
+// Property access by published name, in this order: the names and each
+// type's slots; the getters; the adders; build, the argument list of
+// FcPatternBuild.
 #include "vx.hpp"
 
 #include "pattern/properties.hpp"
