@@ -29,7 +29,7 @@ using vx::test::FontSetPtr;
 using vx::test::HeapCount;
 using vx::test::PatternPtr;
 
-// Bytes of the library's heap in use, as the fixture's count sees them.
+// Bytes of heap in use, as the fixture's count sees them.
 long long heap_in_use() { return HeapCount::bytes(); }
 
 long long distance(long long a, long long b) { return a > b ? a - b : b - a; }
@@ -249,7 +249,9 @@ TEST_F(Lifecycle, FiniReleasesEverythingAndTwiceDoesNothing) {
 }
 
 TEST_F(Lifecycle, ReinitializeRebuildsWithAMarkerAllocatedFirst) {
-  ASSERT_EQ(FcInit(), FcTrue);
+  ASSERT_EQ(FcInit(), FcTrue);  // cold: the records are written
+  g_now += 5;
+  ASSERT_EQ(FcInitReinitialize(), FcTrue);  // warm, as every later build
   void* const marker = g_state.init_marker;
   const long long one = heap_in_use();
   g_now += 5;
