@@ -126,17 +126,31 @@ class FaceShelf {
 
   // The first installed face that maps every one of chars: faces whose
   // style names no weight or slant first, each group in catalogue order.
-  // Faces are opened and asked one by one as the search reaches them.
+  // Each face is opened and asked as the search reaches it; only the face
+  // found stays open, so that a search over many faces holds few files.
   DrawFace* find(const std::vector<std::uint32_t>& chars) {
+    const auto covers = [&chars](const DrawFace& f) {
+      return std::all_of(chars.begin(), chars.end(),
+                         [&f](std::uint32_t c) { return f.has_char(c); });
+    };
     for (const bool plain : {true, false})
       for (const FontEntry& e : catalogue::entries()) {
         if ((e.style_keys == 0) != plain) continue;
-        DrawFace* f = open(e.file, static_cast<int>(e.index));
-        if (f != nullptr && std::all_of(chars.begin(), chars.end(),
-                                        [f](std::uint32_t c) { return f->has_char(c); }))
-          return f;
+        const std::pair<std::string, int> key{e.file, static_cast<int>(e.index)};
+        if (const auto it = faces_.find(key); it != faces_.end()) {
+          if (it->second != nullptr && covers(*it->second)) return it->second.get();
+          continue;
+        }
+        std::unique_ptr<DrawFace> f = DrawFace::open(library_.get(), key.first, key.second);
+        if (f != nullptr && covers(*f)) return (faces_[key] = std::move(f)).get();
       }
     return nullptr;
+  }
+
+  // Face `index` of `file` for the caller to keep (the rows of one page of
+  // a sheet); null when it cannot be opened.
+  std::unique_ptr<DrawFace> open_own(const std::string& file, int index) {
+    return DrawFace::open(library_.get(), file, index);
   }
 
   CaptionFaces captions(DrawFace* caption) {
@@ -371,6 +385,7 @@ int show_list(Args& args) {
   std::vector<std::pair<std::string, Picture>> pictures;
   for (std::size_t page = 0; page < pages; ++page) {
     const std::size_t first = page * per_page, end = std::min(rows.size(), first + per_page);
+    std::vector<std::unique_ptr<DrawFace>> page_faces;  // this page's rows; closed after it
     Sheet sheet;
     sheet.name_px = common.size.value_or(24);
     sheet.heading = {std::to_string(rows.size()) + " installed face" +
@@ -383,7 +398,8 @@ int show_list(Args& args) {
     for (std::size_t i = first; i < end; ++i) {
       const FaceRow& row = rows[i];
       SheetRow r;
-      r.face = shelf.open(row.file, row.index);
+      page_faces.push_back(shelf.open_own(row.file, row.index));
+      r.face = page_faces.back().get();
       r.name = row.family + " " + row.style;
       r.file = face_text(row.file, row.index);
       if (r.face == nullptr) {
