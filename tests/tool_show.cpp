@@ -113,9 +113,15 @@ class Show : public ::testing::Test {
       japanese.insert(c);
     std::ofstream(fonts_ + "/nihongo.ttf", std::ios::binary)
         << vx::test::charmap_ttf("Nihongo Face", "Regular", japanese);
+    // A face named in Hangul that draws its name; the caption face (Test
+    // Sans) has no Hangul.
+    std::set<std::uint32_t> hangul = vx::test::ascii_chars();
+    for (std::uint32_t c : vx::test::chars_of("다람")) hangul.insert(c);
+    std::ofstream(fonts_ + "/hangul.ttf", std::ios::binary)
+        << vx::test::charmap_ttf("다람 Face", "Regular", hangul);
     const Outcome r = run({"fonts", "add", fonts_});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    ASSERT_NE(r.out.find("6 added, 0 skipped"), std::string::npos) << r.out;
+    ASSERT_NE(r.out.find("7 added, 0 skipped"), std::string::npos) << r.out;
   }
 
   Outcome run(const std::vector<std::string>& args) { return vx::test::run_tool(args, env_); }
@@ -305,6 +311,21 @@ TEST_F(Show, ListHasOneRowPerFace) {
   EXPECT_EQ(bands(decode(out("page-2.png"))).size(), 1u + 2);
   EXPECT_EQ(out_files(),
             (std::vector<std::string>{"list.png", "page-2.png", "page.png", "two.png"}));
+}
+
+// A heading with Hangul in it is set in an installed face that has Hangul
+// (all of it in that one face), not in boxes of the caption face: the
+// glyph of "다" is a solid block, where the caption face's box is hollow.
+TEST_F(Show, CaptionCharactersComeFromAFaceThatHasThem) {
+  const Outcome r =
+      run({"show", "--list", "--family", "\xEB\x8B\xA4\xEB\x9E\x8C", "-o", out("h.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Image img = decode(out("h.png"));
+  const Band heading = bands(img).front();
+  // 'installed face of families containing "' is 41 glyphs of 7.5 px at 15 px.
+  const int middle_x = kMargin + 41 * 15 / 2 + 4, middle_y = (heading.top + heading.bottom) / 2;
+  EXPECT_TRUE(img.ink(middle_x, middle_y));
+  EXPECT_TRUE(img.ink(middle_x + 7, middle_y));  // "람" beside it
 }
 
 TEST_F(Show, FailuresLeaveNoFile) {

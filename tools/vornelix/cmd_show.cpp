@@ -4,6 +4,7 @@
 // tool's own. The command decides what a page shows (page.hpp lays it out,
 // render.hpp draws it, png_write.hpp writes it).
 #include "cli.hpp"
+#include "coverage.hpp"
 #include "output.hpp"
 #include "page.hpp"
 #include "png_write.hpp"
@@ -22,6 +23,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <span>
 
 namespace vx::cli {
 
@@ -126,24 +128,25 @@ class FaceShelf {
 
   // The first installed face that maps every one of chars: faces whose
   // style names no weight or slant first, each group in catalogue order.
-  // Each face is opened and asked as the search reaches it; only the face
-  // found stays open, so that a search over many faces holds few files.
+  // The coverage index answers from kept coverage, so that only the face
+  // found is opened; it is made on the first search, which most pages
+  // never need.
   DrawFace* find(const std::vector<std::uint32_t>& chars) {
-    const auto covers = [&chars](const DrawFace& f) {
-      return std::all_of(chars.begin(), chars.end(),
-                         [&f](std::uint32_t c) { return f.has_char(c); });
-    };
-    for (const bool plain : {true, false})
-      for (const FontEntry& e : catalogue::entries()) {
-        if ((e.style_keys == 0) != plain) continue;
-        const std::pair<std::string, int> key{e.file, static_cast<int>(e.index)};
-        if (const auto it = faces_.find(key); it != faces_.end()) {
-          if (it->second != nullptr && covers(*it->second)) return it->second.get();
-          continue;
-        }
-        std::unique_ptr<DrawFace> f = DrawFace::open(library_.get(), key.first, key.second);
-        if (f != nullptr && covers(*f)) return (faces_[key] = std::move(f)).get();
-      }
+    if (coverage_ == nullptr) {
+      coverage_ = std::make_unique<CoverageIndex>();
+      for (const bool plain : {true, false})
+        for (std::size_t i = 0; i < coverage_->size(); ++i)
+          if ((coverage_->entry(i).style_keys == 0) == plain) order_.push_back(i);
+    }
+    const std::vector<char32_t> cps(chars.begin(), chars.end());
+    std::span<const std::size_t> rest(order_);
+    while (const std::optional<std::size_t> i = coverage_->first_having(rest, cps)) {
+      const FontEntry& e = coverage_->entry(*i);
+      if (DrawFace* f = open(e.file, static_cast<int>(e.index))) return f;
+      // Its file cannot be opened now: go on after it.
+      rest = rest.subspan(
+          static_cast<std::size_t>(std::find(rest.begin(), rest.end(), *i) - rest.begin()) + 1);
+    }
     return nullptr;
   }
 
@@ -161,6 +164,8 @@ class FaceShelf {
  private:
   catalogue::LibraryPtr library_;  // declared first: outlives every face
   std::map<std::pair<std::string, int>, std::unique_ptr<DrawFace>> faces_;
+  std::unique_ptr<CoverageIndex> coverage_;  // made on the first search
+  std::vector<std::size_t> order_;           // entry positions in the order searched
 };
 
 // Options both forms share.
