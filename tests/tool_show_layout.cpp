@@ -109,6 +109,36 @@ TEST_F(ShowLayout, SampleLinesFollowTheCharacterMap) {
   EXPECT_EQ(own, "α β γ δ ε");
 }
 
+// The same choice over the faces of a stock Debian with its CJK and symbol
+// font packages, where they are installed; skipped where none is.
+TEST_F(ShowLayout, SampleLinesOfInstalledSystemFaces) {
+  const struct {
+    const char* file;
+    std::vector<std::string> scripts;
+  } cases[] = {
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", {"Latin"}},
+      {"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", {"Latin", "Chinese"}},
+      {"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", {"Latin", "Japanese"}},
+      {"/usr/share/fonts/truetype/nanum/NanumGothic.ttf", {"Latin", "Korean"}},
+      {"/usr/share/fonts/X11/Type1/StandardSymbolsPS.pfb", {"the face's own characters"}},
+      {"/usr/share/fonts/X11/Type1/D050000L.pfb", {"the face's own characters"}},
+  };
+  int seen = 0;
+  for (const auto& c : cases) {
+    const auto f = DrawFace::open(library_.get(), c.file, 0);
+    if (f == nullptr) continue;
+    SCOPED_TRACE(c.file);
+    ++seen;
+    std::vector<std::string> scripts;
+    for (const auto& l : vx::cli::sample_lines(*f)) {
+      scripts.push_back(l.script);
+      for (std::uint32_t ch : chars_of(l.text)) EXPECT_TRUE(f->has_char(ch)) << ch;
+    }
+    EXPECT_EQ(scripts, c.scripts);
+  }
+  if (seen == 0) GTEST_SKIP() << "none of the system fonts is installed";
+}
+
 TEST_F(ShowLayout, MissingGlyphWithoutInkIsABox) {
   DrawFace* hollow = face("Hollow", chars_of("A"));
   DrawFace* blank = face("Blank", chars_of("A"), true);
