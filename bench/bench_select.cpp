@@ -6,6 +6,7 @@
 // equality for a generic name), a listing walks it once by containment.
 #include "vx.hpp"
 
+#include "catalogue/lifecycle.hpp"
 #include "catalogue/state.hpp"
 #include "pattern/font_set.hpp"
 #include "pattern/pattern.hpp"
@@ -41,12 +42,10 @@ class SyntheticCatalogue {
       if (!entries_.empty()) entries_.back()->next = e;
       entries_.push_back(e);
     }
-    vx::catalogue::g_state.first_entry = entries_.front();
-    vx::catalogue::g_state.last_entry = entries_.back();
+    (void)vx::catalogue::entries_set_for_testing({entries_.front(), entries_.back()});
   }
   ~SyntheticCatalogue() {
-    vx::catalogue::g_state.first_entry = nullptr;
-    vx::catalogue::g_state.last_entry = nullptr;
+    (void)vx::catalogue::entries_set_for_testing({nullptr, nullptr});
     for (FontEntry* e : entries_) vx::deallocate(e);
   }
 

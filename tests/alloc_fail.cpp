@@ -8,6 +8,7 @@
 #include "catalogue/state.hpp"
 #include "pattern/pattern.hpp"
 #include "platform/platform.hpp"
+#include "support/files.hpp"
 #include "support/pattern_ptr.hpp"
 #include "support/test_catalogue.hpp"
 #include "support/test_env.hpp"
@@ -208,7 +209,7 @@ TEST(AllocFail, CatalogueBuildAndLazyStart) {
   const std::string fonts[] = {"family-helvetica-regular.ttf", "collection-3.ttc",
                                "names-lang.ttf"};
   for (const std::string& f : fonts) {
-    const std::string path = std::string(VX_FIXTURES) + "/" + f;
+    const std::string path = vx::test::fixture(f);
     ASSERT_TRUE(vx::platform::PrfWriteProfileData(
         vx::platform::HINI_USERPROFILE, "PM_Fonts", f.c_str(), path.c_str(),
         static_cast<vx::platform::ULONG>(path.size() + 1)));
@@ -252,7 +253,7 @@ TEST(AllocFail, RepeatedInitWithLivePatterns) {
   vx::test::TestEnv env;
   const std::string fonts[] = {"family-helvetica-regular.ttf", "collection-3.ttc"};
   for (const std::string& f : fonts) {
-    const std::string path = std::string(VX_FIXTURES) + "/" + f;
+    const std::string path = vx::test::fixture(f);
     ASSERT_TRUE(vx::platform::PrfWriteProfileData(
         vx::platform::HINI_USERPROFILE, "PM_Fonts", f.c_str(), path.c_str(),
         static_cast<vx::platform::ULONG>(path.size() + 1)));
@@ -264,7 +265,7 @@ TEST(AllocFail, RepeatedInitWithLivePatterns) {
   PatternPtr request(FcPatternCreate());
   ASSERT_TRUE(FcPatternAddString(request.get(), FC_FAMILY, u8("Collection Two")));
   FcDefaultSubstitute(request.get());
-  const std::string ttc = std::string(VX_FIXTURES) + "/collection-3.ttc";
+  const std::string ttc = vx::test::fixture("collection-3.ttc");
 
   ASSERT_EQ(FcInit(), FcTrue);
   vx::test::FontSetPtr first(FcConfigGetFonts(nullptr, FcSetSystem));
@@ -283,21 +284,18 @@ TEST(AllocFail, RepeatedInitWithLivePatterns) {
     }
     EXPECT_NE(std::string(file_of(first->fonts[0])).find("helvetica"), std::string::npos);
     EXPECT_EQ(file_of(first->fonts[3]), ttc);
-    for (const auto* b = vx::catalogue::g_state.retired; b != nullptr; b = b->next)
-      EXPECT_GT(b->hold.holders, 0u);
+    for (const PatternPtr& p : kept) EXPECT_GT(p->build->holders, 0u);
   });
   ASSERT_FALSE(kept.empty());
-  // Oldest first, so that builds leave the retired list from its far end.
+  // Oldest first: each goes with the build it alone held.
   for (PatternPtr& p : kept) {
     EXPECT_EQ(file_of(p.get()), ttc);
     p.reset();
   }
   EXPECT_EQ(file_of(first->fonts[3]), ttc);
   first.reset();
-  EXPECT_EQ(vx::catalogue::g_state.retired, nullptr);
   FcFini();
   EXPECT_EQ(vx::catalogue::g_state.build, nullptr);
-  EXPECT_EQ(vx::catalogue::g_state.retired, nullptr);
 }
 
 }  // namespace

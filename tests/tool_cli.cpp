@@ -1,4 +1,6 @@
 // The vornelix tool end to end: the real executable in temporary profiles.
+#include "support/files.hpp"
+#include "support/json_check.hpp"
 #include "support/test_env.hpp"
 #include "support/tool_run.hpp"
 
@@ -30,123 +32,14 @@ Outcome run(const std::vector<std::string>& args, const vx::test::TestEnv& env) 
   return vx::test::run_tool(args, env);
 }
 
-std::string fixture(const char* name) { return std::string(VX_FIXTURES) + "/" + name; }
+using vx::test::fixture;
+using vx::test::valid_json;
 
 int count_lines(const std::string& s) {
   int n = 0;
   for (char c : s) n += c == '\n';
   return n;
 }
-
-// A strict JSON checker (RFC 8259 grammar, UTF-8 text): true when `text` is
-// one JSON value and nothing but blanks around it.
-class JsonChecker {
- public:
-  explicit JsonChecker(const std::string& text) : s_(text) {}
-  bool valid() {
-    blanks();
-    if (!value()) return false;
-    blanks();
-    return at_ == s_.size();
-  }
-
- private:
-  bool value() {
-    if (at_ >= s_.size()) return false;
-    switch (s_[at_]) {
-      case '{': return members('}', true);
-      case '[': return members(']', false);
-      case '"': return string();
-      case 't': return word("true");
-      case 'f': return word("false");
-      case 'n': return word("null");
-      default: return number();
-    }
-  }
-  bool members(char close, bool object) {
-    ++at_;
-    blanks();
-    if (peek(close)) return ++at_, true;
-    for (;;) {
-      blanks();
-      if (object) {
-        if (!string()) return false;
-        blanks();
-        if (!peek(':')) return false;
-        ++at_;
-        blanks();
-      }
-      if (!value()) return false;
-      blanks();
-      if (peek(close)) return ++at_, true;
-      if (!peek(',')) return false;
-      ++at_;
-    }
-  }
-  bool string() {
-    if (!peek('"')) return false;
-    for (++at_; at_ < s_.size(); ++at_) {
-      const auto c = static_cast<unsigned char>(s_[at_]);
-      if (c == '"') return ++at_, true;
-      if (c < 0x20) return false;
-      if (c == '\\') {
-        if (++at_ >= s_.size()) return false;
-        const char e = s_[at_];
-        if (e == 'u') {
-          for (int i = 0; i < 4; ++i)
-            if (++at_ >= s_.size() || !std::isxdigit(static_cast<unsigned char>(s_[at_])))
-              return false;
-        } else if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos) {
-          return false;
-        }
-      } else if (c >= 0x80) {
-        // Lead byte and continuation bytes of one character.
-        const int n = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : -1;
-        if (n < 0) return false;
-        for (int i = 0; i < n; ++i)
-          if (++at_ >= s_.size() || (static_cast<unsigned char>(s_[at_]) & 0xC0) != 0x80)
-            return false;
-      }
-    }
-    return false;
-  }
-  bool number() {
-    const std::size_t start = at_;
-    if (peek('-')) ++at_;
-    if (peek('0')) {
-      ++at_;
-    } else if (!digits()) {
-      return false;
-    }
-    if (peek('.') && (++at_, !digits())) return false;
-    if (peek('e') || peek('E')) {
-      ++at_;
-      if (peek('+') || peek('-')) ++at_;
-      if (!digits()) return false;
-    }
-    return at_ > start;
-  }
-  bool digits() {
-    const std::size_t start = at_;
-    while (at_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[at_]))) ++at_;
-    return at_ > start;
-  }
-  bool word(std::string_view w) {
-    if (s_.compare(at_, w.size(), w) != 0) return false;
-    at_ += w.size();
-    return true;
-  }
-  bool peek(char c) const { return at_ < s_.size() && s_[at_] == c; }
-  void blanks() {
-    while (at_ < s_.size() && std::string_view(" \t\r\n").find(s_[at_]) != std::string_view::npos)
-      ++at_;
-  }
-
-  const std::string& s_;
-  std::size_t at_ = 0;
-};
-
-bool valid_json(const std::string& text) { return JsonChecker(text).valid(); }
 
 // Every file below dir with its size: what a command that creates nothing
 // leaves as it was.
@@ -579,7 +472,7 @@ TEST_F(Tool, UserProfileProblemsAreToldApart) {
   std::ofstream(bad + "/text.ini") << "[PM_Fonts]\nfont=/a.ttf\n";
   {
     // Our own profile cut in half.
-    const std::string whole = vx::test::slurp(env_.user_ini());
+    const std::string whole = vx::test::file_bytes(env_.user_ini());
     std::ofstream(bad + "/damaged.ini", std::ios::binary) << whole.substr(0, whole.size() / 2);
   }
   const struct {

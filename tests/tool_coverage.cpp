@@ -116,13 +116,13 @@ TEST_F(CoverageFiles, ReadFromTheCharacterMap) {
 }
 
 TEST(CoverageRecord, ValidWhileTheFileIsUnchanged) {
-  std::uint8_t status[vx::kStatusSize] = {};
+  std::uint8_t status[vx::platform::kStatusSize] = {};
   status[vx::platform::kStatusMtimeOffset] = 7;
   const Coverage c = Coverage::from_ranges({{0x20, 0x7E}, {0x4E2D, 0x4E2D}});
   const std::string value = vx::cli::coverage_record_encode(c, status);
   ASSERT_EQ(vx::cli::coverage_record_decode(value, status), c);
 
-  std::uint8_t touched[vx::kStatusSize];
+  std::uint8_t touched[vx::platform::kStatusSize];
   std::memcpy(touched, status, sizeof status);
   touched[vx::platform::kStatusMtimeOffset] = 8;
   EXPECT_FALSE(vx::cli::coverage_record_decode(value, touched));

@@ -25,23 +25,23 @@ char boot_drive_letter() noexcept {
 
 enum class Stored { kValid, kAbsent, kUnusable };
 
-void append(FontEntry* entry) noexcept {
+void append(EntryList& list, FontEntry* entry) noexcept {
   entry->next = nullptr;
-  if (g_state.last_entry != nullptr)
-    g_state.last_entry->next = entry;
+  if (list.last != nullptr)
+    list.last->next = entry;
   else
-    g_state.first_entry = entry;
-  g_state.last_entry = entry;
+    list.first = entry;
+  list.last = entry;
 }
 
 // Appends the usable faces of one font file; stops at the first entry that
 // cannot be allocated.
-void scan_file(OpenCache& cache, const char* path) noexcept {
+void scan_file(OpenCache& cache, EntryList& list, const char* path) noexcept {
   // One look at the file serves every face: it is a regular file (nothing
   // else reaches FreeType) and its status decides each record's validity.
   std::uint8_t status[kStatusSize];
   if (!platform::file_status(path, status)) return;
-  const FT_Long faces = count_checked_faces(g_state.ft_library, path);
+  const FT_Long faces = count_checked_faces(cache.library(), path);
   for (FT_Long i = 0; i < faces; ++i) {
     Record record{};
     if (!cache.take_record(path, i, status, record)) continue;
@@ -49,7 +49,7 @@ void scan_file(OpenCache& cache, const char* path) noexcept {
     record_decode(record, face);
     FontEntry* const entry = make_font_entry(face.file, face.family, face.style, face.index);
     if (entry == nullptr) return;
-    append(entry);
+    append(list, entry);
   }
 }
 
@@ -73,9 +73,8 @@ bool complete_font_path(const char* value, char boot_drive, char (&path)[kPathSi
   return true;
 }
 
-bool scan_installed_fonts(OpenCache& cache) noexcept {
-  g_state.first_entry = nullptr;
-  g_state.last_entry = nullptr;
+bool scan_installed_fonts(OpenCache& cache, EntryList& list) noexcept {
+  list = EntryList{nullptr, nullptr};
   const char drive = boot_drive_letter();
   // The font list and its values come from one read of the table.
   const platform::ProfileReadScope font_list_reads(HINI_USERPROFILE);
@@ -91,7 +90,7 @@ bool scan_installed_fonts(OpenCache& cache) noexcept {
     if (std::strlen(value) > kPathSize - 1) return;
     char path[kPathSize];
     if (!complete_font_path(value, drive, path)) return;
-    scan_file(cache, path);
+    scan_file(cache, list, path);
   });
   return true;
 }

@@ -175,7 +175,7 @@ ULONG DosQuerySysInfo(ULONG first, ULONG last, void* buffer, ULONG size) noexcep
 
 // ---- Files, environment, clock -------------------------------------------
 
-using vx::kStatusSize;  // the block that a face record stores
+constexpr std::size_t kStatusSize = 108;  // the file-status block; a cache record stores it
 // Status block layout (little-endian, the rest zero):
 //   0  u64 device            8  u64 inode        16 u64 size
 //   24 u32 mode              28 u32 link count

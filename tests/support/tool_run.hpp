@@ -2,6 +2,7 @@
 // TestEnv set, and collects its exit status and output.
 #pragma once
 
+#include "support/files.hpp"
 #include "support/test_env.hpp"
 
 #include <fcntl.h>
@@ -22,13 +23,6 @@ struct Outcome {
   int status = -1;
   std::string out, err;
 };
-
-inline std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // Standard output and error go through files in the test's directory;
 // standard input is /dev/null.
@@ -54,8 +48,8 @@ inline Outcome run_tool(const std::vector<std::string>& args, const TestEnv& env
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   posix_spawn_file_actions_destroy(&actions);
-  r.out = slurp(out_path);
-  r.err = slurp(err_path);
+  r.out = file_bytes(out_path);
+  r.err = file_bytes(err_path);
   return r;
 }
 

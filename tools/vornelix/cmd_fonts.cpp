@@ -1,4 +1,6 @@
-// fonts: manage the installed-font list, "PM_Fonts" of the user profile.
+// fonts: manage the installed-font list, "PM_Fonts" of the user profile. In
+// this order: the help texts; paths and the files under them; progress and
+// failure words; add, remove, prune and list; the command itself.
 #include "cli.hpp"
 #include "profile_io.hpp"
 

@@ -1,4 +1,6 @@
 // match, list and query: the library's answers, as an application gets them.
+// In this order: rows and help texts; why nothing matched; the request read
+// from the options; the three commands.
 #include "cli.hpp"
 #include "cmd_text.hpp"
 #include "output.hpp"

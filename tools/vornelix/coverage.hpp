@@ -23,6 +23,8 @@
 
 namespace vx::cli {
 
+using platform::kStatusSize;
+
 // Code points first..last, both included.
 struct CodeRange {
   char32_t first, last;
