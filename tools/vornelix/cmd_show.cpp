@@ -197,9 +197,7 @@ int show_specimen(Args& args) {
   if (!chosen) {
     // One line: why nothing can match at all, else that nothing matched.
     if (catalogue::entry_count() == 0) return hint_if_empty_catalogue(), kNothing;
-    std::fprintf(stderr, "vornelix: no installed face matches the request%s; nothing written\n",
-                 request->family == nullptr ? " (it names no family: add --family)" : "");
-    return kNothing;
+    return nothing(no_match_reason(request.get(), sort) + "; nothing written");
   }
   const vx::FontEntry& entry = *chosen->entry;
   const FaceRow face{entry.family, entry.style, entry.file, static_cast<int>(entry.index)};
