@@ -143,21 +143,23 @@ ProfileCheck check_user_profile(bool for_write) {
       return {Readiness::kAbsent, "no fonts are registered yet (" + what +
                                       " does not exist); add some with 'vornelix fonts add "
                                       "/usr/share/fonts'"};
-    if (dir_missing) {
-      // The library makes the default directories; that needs the nearest
-      // one that exists to be writable, which a read-only HOME is not.
-      fs::path up = fs::path(where.path).parent_path();
-      while (!up.empty() && up != up.root_path() && !fs::exists(up, ec)) up = up.parent_path();
-      if (!up.empty() && ::access(up.c_str(), W_OK | X_OK) != 0) {
-        const char* home = platform::env_get("HOME");
-        const bool is_home = home != nullptr && fs::path(home).lexically_normal() == up;
-        return {Readiness::kUnusable,
-                (is_home ? "HOME (" + up.string() + ")" : up.string()) +
-                    " may not be written, so " + what +
-                    " cannot be created there; name a file that you may write with "
-                    "--user-profile FILE (or USER_INI=FILE)"};
-      }
+    // A write creates the file (and the default directories): that needs
+    // the nearest directory that exists to be writable, which a read-only
+    // HOME is not. Asked of the file system, so that asking creates nothing.
+    fs::path up = fs::path(where.path).parent_path();
+    while (!up.empty() && up != up.root_path() && !fs::exists(up, ec)) up = up.parent_path();
+    if (up.empty()) up = ".";
+    if (::access(up.c_str(), W_OK | X_OK) != 0) {
+      const char* home = platform::env_get("HOME");
+      const bool is_home = where.is_default && home != nullptr &&
+                           fs::path(home).lexically_normal() == up.lexically_normal();
+      return {Readiness::kUnusable,
+              (is_home ? "HOME (" + up.string() + ")" : "the directory " + up.string()) +
+                  " may not be written, so " + what +
+                  " cannot be created there; name a file that you may write with "
+                  "--user-profile FILE (or USER_INI=FILE)"};
     }
+    return {Readiness::kReady, {}};
   } else if (fs::is_directory(st) || !fs::is_regular_file(st)) {
     // Never handed to the library: plain checks tell these apart.
     return {Readiness::kUnusable, file_problem(what, where.path, true)};
