@@ -1,5 +1,6 @@
 // match, list and query: the library's answers, as an application gets them.
 #include "cli.hpp"
+#include "cmd_text.hpp"
 #include "facts.hpp"
 #include "output.hpp"
 #include "profile_io.hpp"
@@ -71,10 +72,17 @@ exit status: 0 a face was found, 1 nothing matched, 2 usage or input error
 )";
 
 constexpr const char* kListHelp = R"(usage: vornelix list [--family F] [--json]
+       vornelix list [--family F] (--char C... | --text TEXT | --lang L) [--json]
        vornelix list --families
 
 Lists the installed faces whose family contains F (every face without
 --family), in catalogue order (registration order), as FcFontList answers.
+With --char (repeatable), --text or --lang only the faces that draw every
+one of those characters: C is U+XXXX, hexadecimal digits or the character
+itself; L a language such as ko, pt_BR or sr-Latn, whose standard
+characters (ICU's exemplar set, both cases) are asked for. When no face
+draws them all, the closest five are shown with how many they lack (in
+JSON as "missing"), and the exit status is 1.
 FAMILY is the catalogue's name for the face: the family of its name table in
 the language LANG chooses, which can differ from FreeType's own family name
 (`vornelix query FILE` shows both). WEIGHT and SLANT are what the style name
@@ -288,8 +296,14 @@ int cmd_list(Args& args) {
   const auto family = args.value("--family");
   const bool json = args.flag("--json");
   const bool families = args.flag("--families");
+  std::vector<std::string> char_values;
+  while (const auto c = args.value("--char")) char_values.push_back(*c);
+  const auto text = args.value("--text");
+  const auto lang = args.value("--lang");
   if (!args.positional().empty()) return fail("list takes no word arguments (see --help)");
   if (!args.error().empty()) return fail(args.error());
+  if (!char_values.empty() || text || lang)
+    return list_by_characters(family, char_values, text, lang, json);
   PatternPtr request(FcPatternCreate());
   if (request == nullptr) return fail("out of memory");
   if (family) FcPatternAddString(request.get(), FC_FAMILY, u8(*family));

@@ -1,6 +1,7 @@
 // vornelix: manage the installed-font list, ask the library what it would
 // choose and why, and look inside its profile files.
 #include "cli.hpp"
+#include "cmd_text.hpp"
 #include "output.hpp"
 #include "profile_io.hpp"
 
@@ -25,6 +26,8 @@ commands:
   match     the best installed face for a request (FcFontMatch / FcFontSort)
   list      installed faces, all or of one family (FcFontList)
   show      a PNG specimen of the face a request chooses; --list: a sheet of faces
+  text      which installed face draws each part of a text (--char, --text and
+            --lang of list: the faces that draw given characters)
   query     describe a font file straight from FreeType
   cache     where the font cache is, how many faces it holds; --rebuild
   doctor    look at the whole setup: what needs attention and how to fix it
@@ -33,8 +36,8 @@ commands:
 
 global options (before or after the command):
   --user-profile FILE   use FILE as the user profile for this run (as USER_INI)
-  --json                print JSON (match, list, query, fonts list, cache, doctor,
-                        version)
+  --json                print JSON (match, list, text, query, fonts list, cache,
+                        doctor, version)
   --version             the same as `vornelix version`
   --help                this text; `vornelix COMMAND --help` (or `vornelix help
                         COMMAND`) for a command
@@ -66,7 +69,7 @@ constexpr Command kCommands[] = {
     {"query", vx::cli::cmd_query},     {"fonts", vx::cli::cmd_fonts},
     {"profile", vx::cli::cmd_profile}, {"cache", vx::cli::cmd_cache},
     {"show", vx::cli::cmd_show},       {"version", vx::cli::cmd_version},
-    {"doctor", vx::cli::cmd_doctor},
+    {"text", vx::cli::cmd_text},       {"doctor", vx::cli::cmd_doctor},
 };
 
 bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
