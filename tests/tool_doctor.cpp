@@ -227,6 +227,24 @@ TEST_F(Doctor, NamesEachSituationAndTheCommandThatFixesIt) {
   EXPECT_TRUE(has(r.out, "monospace     Courier / Regular")) << r.out;
 }
 
+// The scripts of LANG's language that no face draws: under a Korean LANG
+// the fixture's Latin "A" draws no Hangul; under LANG=C no script is asked.
+TEST_F(Doctor, NamesTheScriptsOfLangThatNoFaceDraws) {
+  copy("family-helvetica-regular.ttf", "helvetica.ttf");
+  copy("family-times-new-roman-regular.ttf", "times.ttf");
+  copy("family-courier-regular.ttf", "courier.ttf");
+  ASSERT_EQ(run({"fonts", "add", "--quiet", fonts_}, env_).status, 0);
+  EXPECT_EQ(run({"doctor"}, env_).status, 0);
+  ScopedEnv korean("LANG", "ko_KR.UTF-8");
+  const Outcome r = run({"doctor"}, env_);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(has(r.out, "1. no installed face draws the Hangul script of LANG=ko_KR.UTF-8"))
+      << r.out;
+  EXPECT_TRUE(has(r.out, "no installed face draws any of them")) << r.out;
+  EXPECT_TRUE(has(r.out, "'vornelix list --lang ko_KR'")) << r.out;
+  EXPECT_FALSE(has(r.out, "Latin")) << r.out;
+}
+
 TEST_F(Doctor, BeforeAnyFontIsRegisteredSaysHowToStartAndCreatesNothing) {
   const Outcome r = run({"doctor"}, env_);
   EXPECT_EQ(r.status, 1);

@@ -30,7 +30,9 @@ command that fixes it:
   - what each generic family name (monospace, sans, serif and the two symbol
     names) resolves to here, with installed families that would serve when
     it resolves to nothing;
-  - family names that the cache kept from a build under another LANG.
+  - family names that the cache kept from a build under another LANG;
+  - the scripts of the language LANG names that no installed face draws
+    (the coverage is read once and kept with the cache).
 Generic names that resolve to nothing count as findings for monospace, sans
 and serif; the symbol names are only described. Creates no file but the
 cache that any start of the library makes.
@@ -313,6 +315,25 @@ int cmd_doctor(Args& args) {
                                 generic_hint(g), std::move(fix), g.candidates});
         }
         r.generics.push_back(std::move(g));
+      }
+      if (const std::string language = lang_language(); !language.empty()) {
+        for (const ScriptGap& gap : script_gaps(language)) {
+          const std::string closest = gap.best_family.empty()
+                                          ? "no installed face draws any of them"
+                                          : "the closest face, of " + gap.best_family + ", lacks " +
+                                                std::to_string(gap.best_lacks);
+          r.findings.push_back(
+              {"script-" + gap.script,
+               "no installed face draws the " + gap.script + " script of LANG=" + current_lang(),
+               "the standard characters of " + language + " include " +
+                   std::to_string(gap.characters) + " of the " + gap.script + " script; " +
+                   closest + ", so text in it shows missing-glyph boxes",
+               "vornelix fonts add DIR, with fonts of the " + gap.script +
+                   " script in DIR (Debian's fonts-noto-core has most scripts); 'vornelix list "
+                   "--lang " +
+                   language + "' shows the closest faces",
+               {}});
+        }
       }
       if (const std::optional<LangDrift> drift = lang_drift())
         r.findings.push_back({"cache-names-other-lang",

@@ -4,6 +4,8 @@
 #include "facts.hpp"
 
 #include "cli.hpp"
+#include "cmd_text.hpp"
+#include "coverage.hpp"
 #include "output.hpp"
 
 #include "catalogue/cache_profile.hpp"
@@ -13,6 +15,8 @@
 #include "pattern/pattern.hpp"
 
 #include FT_FONT_FORMATS_H
+
+#include <unicode/uscript.h>
 
 #include <cstring>
 #include <filesystem>
@@ -392,6 +396,42 @@ int cache_records() {
     }
   }
   return records;
+}
+
+std::string lang_language() {
+  const std::string lang = current_lang();
+  const std::string language = lang.substr(0, lang.find_first_of(".@"));
+  if (language.empty() || language == "C" || language == "POSIX") return {};
+  return language;
+}
+
+std::vector<ScriptGap> script_gaps(const std::string& language) {
+  std::vector<ScriptGap> gaps;
+  if (language.empty()) return gaps;
+  const std::optional<std::vector<char32_t>> chars = language_characters(language);
+  if (!chars || chars->empty()) return gaps;
+  // The characters by script; those shared by scripts (digits, marks) are
+  // no script of their own.
+  std::map<std::string, std::vector<char32_t>> by_script;
+  for (const char32_t c : *chars) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UScriptCode code = uscript_getScript(static_cast<UChar32>(c), &status);
+    if (U_FAILURE(status) || code == USCRIPT_COMMON || code == USCRIPT_INHERITED) continue;
+    by_script[uscript_getName(code)].push_back(c);
+  }
+  if (by_script.empty()) return gaps;
+  CoverageIndex index(false);
+  for (const auto& [script, cps] : by_script) {
+    const std::vector<std::size_t> missing = index.missing_counts(cps);
+    std::size_t best = cps.size(), at = 0;
+    for (std::size_t i = 0; i < missing.size(); ++i)
+      if (missing[i] < best) best = missing[i], at = i;
+    if (best == 0) continue;
+    ScriptGap gap{script, cps.size(), best, {}};
+    if (best < cps.size()) gap.best_family = index.entry(at).family;
+    gaps.push_back(std::move(gap));
+  }
+  return gaps;
 }
 
 }  // namespace vx::cli

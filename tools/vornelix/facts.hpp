@@ -115,6 +115,21 @@ CacheFacts cache_facts();
 // there is none. Creates nothing.
 int cache_records();
 
+// The scripts of the language that LANG names (its standard characters,
+// grouped by script: "Hangul", "Han", "Latin") that no installed face draws
+// whole, each with the face that draws most of it. Empty for LANG=C or
+// POSIX, a language that ICU does not know, or when every script is drawn.
+// Reads (and keeps) the coverage of every face: after the library started.
+struct ScriptGap {
+  std::string script;
+  std::size_t characters = 0, best_lacks = 0;  // of the script; the closest face lacks
+  std::string best_family;                     // the closest face, "" when none has any
+};
+std::vector<ScriptGap> script_gaps(const std::string& language);
+// The language part of LANG ("ko_KR" of "ko_KR.UTF-8"); empty for C, POSIX
+// or no LANG.
+std::string lang_language();
+
 // The current LANG as a user reads it: "C" when unset or empty.
 std::string current_lang();
 
