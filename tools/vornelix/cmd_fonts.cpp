@@ -329,7 +329,8 @@ int fonts_add(const std::vector<std::string>& paths, Output out) {
         why = font_skip(library.get(), file, faces);
       if (why) {
         ++skipped[*why];
-        if (*why == kAlready) ++fonts;
+        // A file whose faces are registered already is done as well.
+        if (*why == kAlready || *why == kDuplicate) ++fonts;
         last_reason = kSkipWords[*why];
         if (out.verbose) {
           progress.clear();
