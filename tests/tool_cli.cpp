@@ -95,6 +95,12 @@ TEST_F(Tool, FontsAddWalksSkipsAndNeverAddsTwice) {
   EXPECT_NE(r.out.find("VORNELIX_ALL_FONT_FORMATS"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("'vornelix doctor'"), std::string::npos) << r.out;
 
+  // A face registered already from another file is done too.
+  r = run({"fonts", "add", fonts_ + "/sub/zz-bold-copy.ttf"}, env_);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "0 added, 1 skipped: 1 duplicate face; --verbose names each file; 'vornelix doctor' "
+            "looks at the whole setup\n");
   // Already registered is done: exit 0, one summary line and nothing else.
   r = run({"fonts", "add", fonts_ + "/family-helvetica-bold.ttf"}, env_);
   EXPECT_EQ(r.status, 0) << r.err;
