@@ -84,7 +84,8 @@ TEST_F(Tool, FontsAddWalksSkipsAndNeverAddsTwice) {
   for (const std::string line :
        {"skipped " + fonts_ + "/cff-outlines.otf: OpenType with CFF outlines",
         "skipped " + fonts_ + "/sub/notes.txt: unsupported format",
-        "skipped " + fonts_ + "/sub/zz-bold-copy.ttf: duplicate face",
+        "skipped " + fonts_ + "/sub/zz-bold-copy.ttf: duplicate face of " + fonts_ +
+            "/family-helvetica-bold.ttf",
         "skipped " + fonts_ + "/sub/no-family.ttf: without a family name",
         "added " + fonts_ + "/family-helvetica-bold.ttf"})
     EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << line << "\n" << r.out;

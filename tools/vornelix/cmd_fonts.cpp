@@ -234,42 +234,65 @@ std::string face_key(FT_Face face) {
     if (face->family_name == nullptr) return {};
     catalogue::copy_family_field(names.family, face->family_name);
   }
-  std::string key = std::string(names.family) + '\n' +
-                    (face->style_name != nullptr ? face->style_name : "Regular");
-  for (char& c : key) c = static_cast<char>(fold_case(static_cast<unsigned char>(c)));
-  return key;
+  return name_key(names.family, face->style_name != nullptr ? face->style_name : "Regular");
 }
 
-// The faces of the registered files, by face_key, read from the catalogue.
-std::set<std::string> registered_faces() {
-  std::set<std::string> keys;
-  if (check_user_profile(false).readiness != Readiness::kReady || FcInit() != FcTrue) return keys;
-  for (const auto& e : catalogue::entries()) {
-    std::string key = std::string(e.family) + '\n' + e.style;
-    for (char& c : key) c = static_cast<char>(fold_case(static_cast<unsigned char>(c)));
-    keys.insert(std::move(key));
+// The faces registered so far. Two faces are the same when their names and
+// their strikes agree (bitmap faces of one family and style differ by size);
+// a registered face is opened only when a new one has its names.
+class KnownFaces {
+ public:
+  explicit KnownFaces(FT_Library library) : library_(library) {
+    if (check_user_profile(false).readiness != Readiness::kReady || FcInit() != FcTrue) return;
+    for (const auto& e : catalogue::entries())
+      unopened_[name_key(e.family, e.style)].emplace_back(e.file, e.index);
+    FcFini();
   }
-  FcFini();
-  return keys;
-}
+  // The file of the known face with these names and strike, or null.
+  const std::string* has(const std::string& key, const std::string& strike) {
+    if (const auto it = unopened_.find(key); it != unopened_.end()) {
+      for (const auto& [file, index] : it->second)
+        known_.emplace(key + '\n' + face_strike(library_, file, index), file);
+      unopened_.erase(it);
+    }
+    const auto it = known_.find(key + '\n' + strike);
+    return it == known_.end() ? nullptr : &it->second;
+  }
+  void insert(const std::string& key, const std::string& strike, const std::string& file) {
+    known_.emplace(key + '\n' + strike, file);
+  }
+
+ private:
+  FT_Library library_;
+  std::map<std::string, std::vector<std::pair<std::string, long>>> unopened_;
+  std::map<std::string, std::string> known_;  // names and strike: the file
+};
 
 // Why a readable regular file would add no face, or nullopt when it adds
-// one; the face keys it adds go into `faces`.
-std::optional<Skip> font_skip(FT_Library library, const std::string& file,
-                              std::set<std::string>& faces) {
+// one; the faces it adds become known. For a duplicate, `duplicate_of` is the
+// file that has its faces.
+std::optional<Skip> font_skip(FT_Library library, const std::string& file, KnownFaces& known,
+                              std::string& duplicate_of) {
   const FT_Long count = catalogue::count_faces(library, file.c_str());
   if (count <= 0) return is_cff_opentype(font_format_of(file)) ? kCffOpenType : kUnsupported;
-  std::vector<std::string> keys;
+  std::vector<std::pair<std::string, std::string>> faces;  // key, strike
   for (FT_Long i = 0; i < count; ++i) {
     const catalogue::FacePtr face = catalogue::open_face(library, file.c_str(), i);
     if (face == nullptr) continue;
-    if (std::string key = face_key(face.get()); !key.empty()) keys.push_back(std::move(key));
+    if (std::string key = face_key(face.get()); !key.empty())
+      faces.emplace_back(std::move(key), face_strike(face.get()));
   }
-  if (keys.empty()) return kNoFamily;
-  bool fresh = false;
-  for (const std::string& k : keys) fresh |= faces.count(k) == 0;
-  if (!fresh) return kDuplicate;
-  faces.insert(keys.begin(), keys.end());
+  if (faces.empty()) return kNoFamily;
+  const std::string* first = nullptr;
+  for (const auto& [key, strike] : faces) {
+    first = known.has(key, strike);
+    if (first == nullptr) break;
+  }
+  if (first != nullptr) {
+    duplicate_of = *first;
+    return kDuplicate;
+  }
+  for (const auto& [key, strike] : faces) known.insert(key, strike, file);
   return std::nullopt;
 }
 
@@ -278,7 +301,7 @@ int fonts_add(const std::vector<std::string>& paths, Output out) {
   if (library == nullptr) return fail("FreeType could not start");
   if (const std::string problem = unwritable_profile(); !problem.empty()) return fail(problem);
 
-  std::set<std::string> faces = registered_faces();
+  KnownFaces faces(library.get());
   std::set<std::string> known;  // registered paths, as given and as real paths
   for (const Registration& r : registrations()) {
     if (r.path.empty()) continue;
@@ -317,6 +340,7 @@ int fonts_add(const std::vector<std::string>& paths, Output out) {
       progress.step(++checked);
       const std::string real = real_path(file);
       std::optional<Skip> why;
+      std::string duplicate_of;
       if (known.count(file) != 0 || known.count(real) != 0)
         why = kAlready;
       else if (file.size() > kMaxPath)
@@ -326,7 +350,7 @@ int fonts_add(const std::vector<std::string>& paths, Output out) {
       else if (::access(file.c_str(), R_OK) != 0)
         why = kUnreadable;
       else
-        why = font_skip(library.get(), file, faces);
+        why = font_skip(library.get(), file, faces, duplicate_of);
       if (why) {
         ++skipped[*why];
         // A file whose faces are registered already is done as well.
@@ -334,7 +358,8 @@ int fonts_add(const std::vector<std::string>& paths, Output out) {
         last_reason = kSkipWords[*why];
         if (out.verbose) {
           progress.clear();
-          std::printf("skipped %s: %s\n", file.c_str(), kSkipWords[*why]);
+          std::printf("skipped %s: %s%s\n", file.c_str(), kSkipWords[*why],
+                      *why == kDuplicate ? (" of " + duplicate_of).c_str() : "");
         }
         continue;
       }

@@ -8,6 +8,7 @@
 #include "profile_io.hpp"
 
 #include "select/names.hpp"
+#include "vx.hpp"
 
 #include <optional>
 #include <string>
@@ -56,8 +57,17 @@ inline bool is_cff_opentype(const std::string& format) {
   return format == "OpenType with CFF outlines";
 }
 
-// Two catalogue faces of the same family and style from different files: the
-// first registered wins every tie, so the later file is never chosen.
+// Family and style as one case-folded key.
+std::string name_key(const char* family, const char* style);
+// What tells apart faces of one family and style beyond their names: the
+// glyph count, and for a bitmap face the size of its first strike and its
+// character set ("" when the face cannot be opened).
+std::string face_strike(FT_Face face);
+std::string face_strike(FT_Library library, const std::string& file, long index);
+
+// Two catalogue faces of the same family and style (and, for bitmap faces,
+// size) from different files: the first registered wins every tie, so the
+// later file is never chosen.
 struct DuplicateFace {
   std::string family, style, first, again;  // files: the first, the later
 };
