@@ -1,4 +1,5 @@
 // The vornelix tool end to end: the real executable in temporary profiles.
+#include "support/other_user.hpp"
 #include "support/test_env.hpp"
 #include "support/tool_run.hpp"
 #include "tool_json_check.hpp"
@@ -285,27 +286,33 @@ TEST_F(Tool, FontsSkipSpecialFilesPruneMissingOnesAndLeaveOneFile) {
 }
 
 // A font list that may be read but not written is listed and used, and a
-// change is refused as read-only. Root may write anywhere: this runs in the
-// suite's unprivileged pass.
-TEST_F(Tool, ReadOnlyUserProfileIsUsedAndSaidToBeReadOnly) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere; runs in the unprivileged pass";
-  ASSERT_EQ(run({"fonts", "add", fonts_ + "/family-helvetica-bold.ttf"}, env_).status, 0);
-  const std::string etc = env_.dir().str("etc");
-  fs::create_directories(etc);
-  fs::copy_file(env_.user_ini(), etc + "/fonts.ini");
-  fs::permissions(etc, fs::perms::owner_read | fs::perms::owner_exec);
-  const std::vector<std::string> global{"--user-profile", etc + "/fonts.ini"};
-  const auto with = [&](std::vector<std::string> args) {
-    args.insert(args.begin(), global.begin(), global.end());
-    return run(args, env_);
-  };
-  EXPECT_EQ(with({"fonts", "list"}).out, fonts_ + "/family-helvetica-bold.ttf\n");
-  EXPECT_EQ(with({"match", "--family", "Helvetica"}).status, 0);
-  const Outcome r = with({"fonts", "add", fonts_ + "/family-helvetica-regular.ttf"});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
-  EXPECT_EQ(std::distance(fs::directory_iterator(etc), fs::directory_iterator()), 1);
-  fs::permissions(etc, fs::perms::owner_all);
+// change is refused as read-only. Root may write anywhere: the body runs as
+// an unprivileged user.
+TEST(ToolReadOnly, ReadOnlyUserProfileIsUsedAndSaidToBeReadOnly) {
+  vx::test::as_unprivileged([] {
+    vx::test::TestEnv env;
+    const std::string fonts = env.dir().str("fonts");
+    fs::create_directories(fonts);
+    for (const char* f : {"family-helvetica-bold.ttf", "family-helvetica-regular.ttf"})
+      fs::copy_file(fixture(f), fonts + "/" + f);
+    ASSERT_EQ(run({"fonts", "add", fonts + "/family-helvetica-bold.ttf"}, env).status, 0);
+    const std::string etc = env.dir().str("etc");
+    fs::create_directories(etc);
+    fs::copy_file(env.user_ini(), etc + "/fonts.ini");
+    fs::permissions(etc, fs::perms::owner_read | fs::perms::owner_exec);
+    const std::vector<std::string> global{"--user-profile", etc + "/fonts.ini"};
+    const auto with = [&](std::vector<std::string> args) {
+      args.insert(args.begin(), global.begin(), global.end());
+      return run(args, env);
+    };
+    EXPECT_EQ(with({"fonts", "list"}).out, fonts + "/family-helvetica-bold.ttf\n");
+    EXPECT_EQ(with({"match", "--family", "Helvetica"}).status, 0);
+    const Outcome r = with({"fonts", "add", fonts + "/family-helvetica-regular.ttf"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(etc), fs::directory_iterator()), 1);
+    fs::permissions(etc, fs::perms::owner_all);
+  });
 }
 
 TEST(JsonCheckerSelf, TellsValidFromInvalid) {

@@ -331,7 +331,7 @@ TEST(ReadOnlyHome, EveryAnswerNamesTheTrueCause) {
     ASSERT_EQ(::chmod(profile.c_str(), 0644), 0);
     r = in_cwd({"fonts", "add", fonts + "/family-helvetica-regular.ttf"});
     EXPECT_EQ(r.status, 2);
-    EXPECT_TRUE(has(r.err, "may be written, but its directory " + home +
+    EXPECT_TRUE(has(r.err, "is read-only here: the file may be written, but its directory " + home +
                                "/.config/vornelix may not, and a change needs a journal beside "
                                "the file"))
         << r.err;

@@ -95,7 +95,8 @@ std::string profile_problem(platform::ULONG error, const std::string& what, cons
       // A change needs a journal beside the file: a writable file in a
       // read-only directory is read-only all the same.
       if (::access(path.c_str(), W_OK) == 0 && ::access(parent_of(path).c_str(), W_OK | X_OK) != 0)
-        return what + " may be written, but its directory " + parent_of(path) +
+        return what + " is read-only here: the file may be written, but its directory " +
+               parent_of(path) +
                " may not, and a change needs a journal beside the file; make the directory "
                "writable, or " +
                other + (user_profile ? " in a directory that you may write" : "");
