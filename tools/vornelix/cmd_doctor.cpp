@@ -297,7 +297,9 @@ int cmd_doctor(Args& args) {
                               "no font cache is kept",
                               r.cache.why_not,
                               r.cache.in_user ? "export TEMP=/tmp (a directory that you may write)"
-                                              : "mv " + r.cache.file + " " + r.cache.file + ".old",
+                                              : "chmod u+w " + r.cache.file +
+                                                    " and its directory (as their owner), or "
+                                                    "move it aside",
                               {}});
       file_findings(entries, r.findings);
       duplicate_findings(r.findings);
