@@ -198,8 +198,9 @@ TEST_F(Doctor, NamesEachSituationAndTheCommandThatFixesIt) {
   // The everyday note counts the files that a prune takes; the files that
   // give no face by their nature are doctor's to name, not every command's.
   r = run({"list"}, env_);
-  EXPECT_TRUE(has(r.err, "3 of 10 registered font files cannot be read (1 missing, 2 not a "
-                         "regular file)"))
+  EXPECT_TRUE(has(r.err,
+                  "3 of 10 registered font files cannot be read (1 missing, 2 not a "
+                  "regular file)"))
       << r.err;
   EXPECT_FALSE(has(r.err, "family name")) << r.err;
 
