@@ -41,6 +41,14 @@ constexpr ULONG kErrorReadOnly = 0x1006;         // the profile may be read, not
 constexpr ULONG kErrorNotOurs = 0x1007;          // the file is not a vornelix profile
 constexpr ULONG kErrorDamaged = 0x1008;          // our profile, but it cannot be read whole
 constexpr ULONG kErrorNotOwned = 0x1009;         // the file or its journal is another user's
+constexpr ULONG kErrorNoSpace = 0x100A;          // the device is full
+constexpr ULONG kErrorIo = 0x100B;               // the device reported an input/output error
+constexpr ULONG kErrorDenied = 0x100C;           // the system refused the file: permission denied
+
+// The words for one of the errors above, for messages: "no space left on the
+// device", "read-only", ...; "" for NO_ERROR and for errors it does not know.
+// Static text.
+const char* profile_error_words(ULONG error) noexcept;
 
 // ---- Profiles ------------------------------------------------------------
 // A profile holds binary values under (application, key). Names are

@@ -1,0 +1,179 @@
+// One open profile handle over its ProfileStore, and what it keeps to answer
+// faster: the collected writes (WriteLog), the read scope's snapshots
+// (Snapshots) and the last key list (KeyListCache). One generation counter
+// tells the key-list copy when it is stale.
+#pragma once
+
+#include "vx.hpp"
+
+#include "platform/platform.hpp"
+#include "platform/profile_store.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace vx::platform {
+
+// The writes collected for one commit, in the order they were made, with an
+// index of the latest write of each (application, key). Names and values lie
+// back to back in one buffer, the writes in one array, the index in one
+// open-addressing table: collecting a write allocates nothing but, now and
+// then, a doubling of one of the three.
+class WriteLog {
+ public:
+  struct Write {
+    std::size_t at;  // app, key and value back to back in the buffer
+    std::uint32_t app_size, key_size, value_size;
+    bool erase;
+  };
+  // Views into the log, valid until the next add or clear.
+  std::string_view app(const Write& w) const noexcept { return {bytes_.data() + w.at, w.app_size}; }
+  std::string_view key(const Write& w) const noexcept {
+    return {bytes_.data() + w.at + w.app_size, w.key_size};
+  }
+  std::string_view value(const Write& w) const noexcept {
+    return {bytes_.data() + w.at + w.app_size + w.key_size, w.value_size};
+  }
+
+  // The latest write of (app, key), or null.
+  [[nodiscard]] const Write* latest(std::string_view app, std::string_view key) const noexcept;
+  // Collects a write; value null: an erase. Throws std::bad_alloc and then
+  // leaves the log as it was.
+  void add(std::string_view app, std::string_view key, const std::string_view* value);
+  const std::vector<Write>& writes() const noexcept { return writes_; }
+  bool empty() const noexcept { return writes_.empty(); }
+  std::size_t bytes() const noexcept { return bytes_.size(); }
+  // Forgets every write and gives back the memory.
+  void clear() noexcept;
+
+ private:
+  [[nodiscard]] std::size_t slot_of(std::string_view app, std::string_view key) const noexcept;
+  void grow_index();
+
+  std::string bytes_;
+  std::vector<Write> writes_;
+  std::vector<std::uint32_t> index_;  // 0: empty slot, else a write's position + 1
+};
+
+// Every value of one application at one moment, for the reads of a scope.
+struct Snapshot {
+  std::string app;
+  std::vector<std::string_view> order;  // the keys in rowid order
+  std::string bytes;                    // every key and value, back to back
+  // key (a view into bytes) -> the value's offset and size in bytes
+  std::unordered_map<std::string_view, std::pair<std::size_t, std::size_t>> values;
+};
+
+// The snapshots of a read scope: until the scope ends, reads of an
+// application are answered from one snapshot of all its values, taken by a
+// single sequential read at the first of them (a lookup per face would cost
+// an index search and a transaction, with its file locking, each). They show
+// the store as it was: a commit through the handle drops them (to be taken
+// again), a write straight to the store ends them for the rest of the scope,
+// and commits of other processes meanwhile are not seen.
+class Snapshots {
+ public:
+  void begin() noexcept { ++scopes_; }
+  void end() noexcept;
+  // The snapshot of app, taken now if there is none yet; null outside a
+  // scope, and when the store cannot be read that way (reads then go to the
+  // store for the rest of the scope).
+  const Snapshot* of(std::string_view app, ProfileStore& store);
+  void drop() noexcept { std::vector<std::unique_ptr<Snapshot>>().swap(taken_); }
+  void stop() noexcept {
+    drop();
+    usable_ = scopes_ == 0;
+  }
+  bool open() const noexcept { return scopes_ > 0; }
+  bool active() const noexcept { return scopes_ > 0 && usable_; }
+
+ private:
+  int scopes_ = 0;
+  bool usable_ = true;
+  std::vector<std::unique_ptr<Snapshot>> taken_;  // one per application
+};
+
+// The last key list asked for: each name followed by its NUL, without the
+// closing empty name. Kept while its stamp is the handle's, so a caller that
+// grows its buffer and asks again costs no query.
+class KeyListCache {
+ public:
+  struct Stamp {
+    std::uint64_t generation;  // the handle's
+    bool from_snapshot;        // made from the scope's snapshot
+    std::int64_t version;      // the store's data version, when not from a snapshot
+    bool operator==(const Stamp&) const = default;
+  };
+  const std::string* find(std::string_view app, const Stamp& now) const noexcept {
+    return valid_ && stamp_ == now && app_ == app ? &list_ : nullptr;
+  }
+  const std::string* keep(std::string_view app, std::string packed, const Stamp& now);
+  void release() noexcept;
+
+ private:
+  bool valid_ = false;
+  Stamp stamp_{};
+  std::string app_;
+  std::string list_;
+};
+
+// One open profile. A batched write is kept in memory and committed with the
+// others, so that building a cache of many records costs one commit (each
+// one a full sync), and the write lock is held only for the moment of that
+// commit: other processes' writers wait milliseconds, not for this process's
+// whole build. Reads through the same handle see the pending writes.
+class Profile {
+ public:
+  Profile(HINI handle, std::string path, std::unique_ptr<ProfileStore> store)
+      : handle_(handle), path_(std::move(path)), store_(std::move(store)) {}
+
+  HINI handle() const noexcept { return handle_; }
+  const std::string& path() const noexcept { return path_; }
+  Profile* next = nullptr;
+
+  [[nodiscard]] Lookup read(std::string_view app, std::string_view key, std::string& value);
+  // The key list of app (see KeyListCache). Null when the store cannot be read.
+  const std::string* key_list(std::string_view app);
+  // value null: delete the key. Unbatched, the write is committed on return.
+  [[nodiscard]] bool write(std::string_view app, std::string_view key,
+                           const std::string_view* value, bool batched);
+  // Commits the pending writes in one transaction: all of them or none.
+  [[nodiscard]] bool flush();
+
+  void begin_reads() noexcept { snapshots_.begin(); }
+  void end_reads() noexcept { snapshots_.end(); }
+  // Drops the key-list copy and SQLite's cached pages (not inside a scope).
+  void release_memory() noexcept;
+
+  std::size_t max_row() const noexcept { return store_->max_row(); }
+  bool pending() const noexcept { return !log_.empty(); }
+  bool read_only() const noexcept { return store_->read_only(); }
+  // Why the last failed call failed, and whether the file failed the full
+  // check before its first write.
+  ProfileFailure failure() const noexcept { return store_->failure(); }
+  bool damaged() const noexcept { return store_->damaged(); }
+
+  static inline constinit std::uint64_t g_key_list_queries = 0;
+
+ private:
+  // Applies the pending writes of app to a key list, in the order they were
+  // made: a new key goes to the end, a rewritten one stays, a deleted one
+  // leaves (emptied, skipped when the list is packed).
+  void overlay_pending(std::string_view app, std::vector<std::string>& keys) const;
+
+  HINI handle_;
+  std::string path_;
+  std::unique_ptr<ProfileStore> store_;
+  WriteLog log_;
+  Snapshots snapshots_;
+  KeyListCache key_list_;
+  std::uint64_t generation_ = 0;  // counts writes and commits through this handle
+};
+
+}  // namespace vx::platform
