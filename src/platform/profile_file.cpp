@@ -107,25 +107,39 @@ Inspection inspect(const std::string& path, const OpenRules& rules) {
 }
 
 // An existing file (made by another process just now) is inspected as it is,
-// and a link planted in the file's place is refused.
+// and a link planted in the file's place is refused. A file made here and
+// then refused (it could not be inspected) is removed again.
 Inspection inspect_or_create(const std::string& path, const OpenRules& rules) {
-  bool created = false;
+  Inspection made;  // the identity of the file this call created
   for (int attempt = 0; attempt < 2; ++attempt) {
     Inspection seen = inspect(path, rules);
     if (seen.kind != FileKind::kMissing) {
-      seen.created = created && seen.kind == FileKind::kEmpty;
+      if (made.created && seen.kind != FileKind::kEmpty) remove_if_created(path, made);
+      seen.created = made.created && seen.kind == FileKind::kEmpty;
       return seen;
     }
     const int fd = system_calls().open(
         path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
         static_cast<mode_t>(rules.create_mode));
-    if (fd >= 0) {
-      system_calls().close(fd);
-      created = true;
-      continue;  // inspected like any other file: the same checks, the same identity
+    if (fd < 0) {
+      if (errno != EEXIST) return refused(failure_of_errno(errno));
+      continue;
     }
-    if (errno != EEXIST) return refused(failure_of_errno(errno));
+    struct stat st {};
+    const bool known = system_calls().fstat(fd, &st) == 0;
+    const int error = errno;
+    system_calls().close(fd);
+    if (!known) {
+      // Made exclusively just now and still empty: nobody else uses it yet.
+      (void)system_calls().unlink(path.c_str());
+      return refused(failure_of_errno(error));
+    }
+    made.created = true;
+    made.device = st.st_dev;
+    made.inode = st.st_ino;
+    // Then inspected like any other file: the same checks, the same identity.
   }
+  if (made.created) remove_if_created(path, made);
   return refused(ProfileFailure::kUnusable);
 }
 

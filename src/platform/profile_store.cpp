@@ -14,6 +14,7 @@
 #include "platform/profile_store.hpp"
 
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace vx::platform {
@@ -115,9 +116,13 @@ bool check_passes(sqlite3* db, const char* sql, int* rc) noexcept {
   const StmtPtr stmt(raw);
   *rc = sqlite3_step(raw);
   if (*rc != SQLITE_ROW) return false;
-  const auto* text = sqlite3_column_text(raw, 0);
-  passed = text != nullptr && std::strcmp(reinterpret_cast<const char*>(text), "ok") == 0;
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+  passed = text != nullptr && std::strcmp(text, "ok") == 0;
   *rc = SQLITE_OK;
+  // A page that could not be read is reported as a finding, with the read's
+  // result code: that is an I/O error, not damage.
+  if (const char* code = text != nullptr ? std::strstr(text, "error code=") : nullptr)
+    *rc = std::atoi(code + std::strlen("error code="));
   return passed;
 }
 
