@@ -95,7 +95,8 @@ class IoFaultSweep : public vx::test::CatalogueTest {
     cwd_dir_ = env_.dir().str("cwd");
     fs::create_directories(cwd_dir_);
     cwd_.emplace(cwd_dir_);
-    for (const char* f : kFonts) install(f, vx::test::fixture(f));
+    // Copies: other tests link the fixtures, which changes their status.
+    for (const char* f : kFonts) install(f, copy_fixture(f, f));
     // The reference: what a build without faults lists and stores.
     ASSERT_EQ(FcInit(), FcTrue);
     faces_ = vx::test::catalogue_faces();
