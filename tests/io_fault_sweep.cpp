@@ -282,8 +282,9 @@ class ToolFaultSweep : public IoFaultSweep {
             if (status == vx::cli::kUsage) {
               EXPECT_NE(err.find("vornelix: "), std::string::npos);
               // An open that fails tells no cause SQLite can see.
-              if (fired != Site::kOpen)
+              if (fired != Site::kOpen) {
                 EXPECT_NE(err.find(words_of(fault)), std::string::npos) << err;
+              }
             } else if (fired == Site::kNone) {
               EXPECT_EQ(now, after);
             }

@@ -60,13 +60,17 @@ const char* profile_error_words(ULONG error) noexcept;
 // Opens the profile file `name` (both '\' and '/' separate directories),
 // creating it (mode 0600, exclusively, never through a symbolic link) when
 // absent. kNoProfile when it cannot be opened or created, may not be written,
-// is not one of our profiles (an empty file counts as a new one), is a
-// symbolic link, or it or a journal beside it belongs to another user; such a
-// file is never modified. Close with PrfCloseProfile.
+// is not one of our profiles (an empty file counts as a new one), fails
+// SQLite's quick check or failed the full check earlier in this process
+// (kErrorDamaged), is a symbolic link, or it or a journal beside it belongs
+// to another user; such a file is never modified, and a file that the call
+// created is removed again. Close with PrfCloseProfile.
 HINI PrfOpenProfile(HAB hab, const char* name) noexcept;
 // Commits pending writes and closes. FALSE for an unknown handle, for
 // HINI_USERPROFILE (never closed), and when the pending writes could not be
-// committed (they are lost; the handle is closed all the same).
+// committed (they are lost; the handle is closed all the same): the error
+// tells why (kErrorNoSpace, kErrorIo, kErrorDamaged when the file failed the
+// full integrity check that precedes a connection's first write, ...).
 BOOL PrfCloseProfile(HINI ini) noexcept;
 
 // The file that a profile name stands for: profile names follow OS/2

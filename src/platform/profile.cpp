@@ -7,6 +7,7 @@
 #include "platform/last_error.hpp"
 #include "platform/platform.hpp"
 #include "platform/profile_table.hpp"
+#include "platform/system_calls.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -103,7 +104,7 @@ ProfileProbe profile_probe(const char* name) noexcept {
     if (!valid_name(name)) return ProfileProbe::kRefused;
     const std::string path = profile_file_name(name);
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
+    if (system_calls().lstat(path.c_str(), &st) != 0) {
       if (errno != ENOENT) return ProfileProbe::kRefused;
       return may_create(path) ? ProfileProbe::kWouldBeCreated : ProfileProbe::kRefused;
     }
@@ -139,8 +140,10 @@ ULONG PrfQueryProfileString(HINI ini, const char* app, const char* key, const ch
       if (names == nullptr) return fail_store(*t.profile, ULONG{0});
       return copy_key_list(*names, out, buffer_size);
     }
-    std::string value;
-    const Lookup found = t.unavailable ? Lookup::kAbsent : t.profile->read(app, key, value);
+    std::string scratch;
+    std::string_view value;
+    const Lookup found =
+        t.unavailable ? Lookup::kAbsent : t.profile->read(app, key, scratch, value);
     if (found == Lookup::kFailed) return fail_store(*t.profile, ULONG{0});
     if (found == Lookup::kFound) {
       // As a string the value ends at its first NUL.
@@ -166,8 +169,9 @@ BOOL PrfQueryProfileData(HINI ini, const char* app, const char* key, void* buffe
     const Target t = resolve(ini);
     if (!t.valid) return fail(kErrorInvalidHandle, BOOL{0});
     if (t.unavailable) return fail(kErrorNotFound, BOOL{0});
-    std::string value;
-    const Lookup found = t.profile->read(app, key, value);
+    std::string scratch;
+    std::string_view value;
+    const Lookup found = t.profile->read(app, key, scratch, value);
     if (found == Lookup::kFailed) return fail_store(*t.profile, BOOL{0});
     if (found == Lookup::kAbsent) return fail(kErrorNotFound, BOOL{0});
     // A value that does not fit is not cut: a cut one would pass as whole.

@@ -66,7 +66,8 @@ void WriteLog::add(std::string_view app, std::string_view key, const std::string
   const Write w{bytes_.size(), static_cast<std::uint32_t>(app.size()),
                 static_cast<std::uint32_t>(key.size()), static_cast<std::uint32_t>(v.size()),
                 value == nullptr};
-  writes_.reserve(writes_.size() + 1);
+  if (writes_.size() == writes_.capacity())
+    writes_.reserve(writes_.empty() ? 64 : 2 * writes_.size());
   bytes_.append(app).append(key).append(v);  // all or nothing: a throw leaves it as it was
   writes_.push_back(w);                      // cannot throw: reserved
   index_[slot_of(app, key)] = static_cast<std::uint32_t>(writes_.size());
@@ -130,19 +131,22 @@ void KeyListCache::release() noexcept {
 
 // ---- Profile -----------------------------------------------------------------
 
-Lookup Profile::read(std::string_view app, std::string_view key, std::string& value) {
+Lookup Profile::read(std::string_view app, std::string_view key, std::string& scratch,
+                     std::string_view& value) {
   if (const WriteLog::Write* w = log_.latest(app, key)) {
     if (w->erase) return Lookup::kAbsent;
-    value.assign(log_.value(*w));
+    value = log_.value(*w);
     return Lookup::kFound;
   }
   if (const Snapshot* snap = snapshots_.of(app, *store_)) {
     const auto it = snap->values.find(key);
     if (it == snap->values.end()) return Lookup::kAbsent;
-    value.assign(snap->bytes, it->second.first, it->second.second);
+    value = std::string_view(snap->bytes).substr(it->second.first, it->second.second);
     return Lookup::kFound;
   }
-  return store_->read(app, key, value);
+  const Lookup found = store_->read(app, key, scratch);
+  value = scratch;
+  return found;
 }
 
 const std::string* Profile::key_list(std::string_view app) {

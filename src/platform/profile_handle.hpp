@@ -137,7 +137,12 @@ class Profile {
   const std::string& path() const noexcept { return path_; }
   Profile* next = nullptr;
 
-  [[nodiscard]] Lookup read(std::string_view app, std::string_view key, std::string& value);
+  // The value under (app, key) as a view: into the log or the snapshot
+  // (valid until the next call on the handle), or into scratch when it had to
+  // be read from the store. A read of the collected writes or of a snapshot
+  // allocates nothing.
+  [[nodiscard]] Lookup read(std::string_view app, std::string_view key, std::string& scratch,
+                            std::string_view& value);
   // The key list of app (see KeyListCache). Null when the store cannot be read.
   const std::string* key_list(std::string_view app);
   // value null: delete the key. Unbatched, the write is committed on return.
