@@ -150,26 +150,12 @@ Lookup Profile::read(std::string_view app, std::string_view key, std::string& sc
 }
 
 const std::string* Profile::key_list(std::string_view app) {
-  const auto pack = [](const std::vector<std::string>& keys) {
-    std::string packed;
-    for (const std::string& k : keys)
-      if (!k.empty()) packed.append(k.c_str(), k.size() + 1);
-    return packed;
-  };
   if (snapshots_.active()) {
     const KeyListCache::Stamp now{generation_, true, 0};
     if (const std::string* kept = key_list_.find(app, now)) return kept;
     // The snapshot holds the keys in the order they were first written.
-    if (const Snapshot* snap = snapshots_.of(app, *store_)) {
-      if (log_.empty()) {
-        std::string packed;
-        for (const std::string_view k : snap->order) packed.append(k).push_back('\0');
-        return key_list_.keep(app, std::move(packed), now);
-      }
-      std::vector<std::string> keys(snap->order.begin(), snap->order.end());
-      overlay_pending(app, keys);
-      return key_list_.keep(app, pack(keys), now);
-    }
+    if (const Snapshot* snap = snapshots_.of(app, *store_))
+      return key_list_.keep(app, log_.key_list(app, snap->order), now);
   }
   std::int64_t version = 0;
   if (!store_->data_version(version)) return nullptr;
@@ -178,8 +164,7 @@ const std::string* Profile::key_list(std::string_view app) {
   std::vector<std::string> keys;
   if (!store_->list(app, keys)) return nullptr;
   ++g_key_list_queries;
-  overlay_pending(app, keys);
-  return key_list_.keep(app, pack(keys), now);
+  return key_list_.keep(app, log_.key_list(app, keys), now);
 }
 
 bool Profile::write(std::string_view app, std::string_view key, const std::string_view* value,
@@ -222,29 +207,6 @@ void Profile::release_memory() noexcept {
   if (snapshots_.open()) return;
   key_list_.release();
   store_->release_memory();
-}
-
-void Profile::overlay_pending(std::string_view app, std::vector<std::string>& keys) const {
-  if (log_.empty()) return;
-  // The views point into keys, which is not reallocated below, and into
-  // the log.
-  keys.reserve(keys.size() + log_.writes().size());
-  std::unordered_map<std::string_view, std::size_t> at;
-  at.reserve(keys.size());
-  for (std::size_t i = 0; i < keys.size(); ++i) at.emplace(keys[i], i);
-  for (const WriteLog::Write& w : log_.writes()) {
-    if (log_.app(w) != app) continue;
-    const auto it = at.find(log_.key(w));
-    if (w.erase) {
-      if (it != at.end()) {
-        keys[it->second].clear();
-        at.erase(it);
-      }
-    } else if (it == at.end()) {
-      at.emplace(log_.key(w), keys.size());
-      keys.emplace_back(log_.key(w));
-    }
-  }
 }
 
 }  // namespace vx::platform

@@ -9,6 +9,7 @@
 #include "platform/platform.hpp"
 #include "platform/profile_store.hpp"
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -52,6 +53,15 @@ class WriteLog {
   // Forgets every write and gives back the memory.
   void clear() noexcept;
 
+  // The key list of app as the writes leave `stored` (its keys in order):
+  // each name followed by its NUL. A stored key stays in its place unless a
+  // write erased it; a key that a write made anew goes to the end, in the
+  // order of those writes; a rewritten key keeps its place. Empty names are
+  // left out. Allocates a few blocks per call, none per key. Throws
+  // std::bad_alloc.
+  template <class Keys>
+  [[nodiscard]] std::string key_list(std::string_view app, const Keys& stored) const;
+
  private:
   [[nodiscard]] std::size_t slot_of(std::string_view app, std::string_view key) const noexcept;
   void grow_index();
@@ -60,6 +70,52 @@ class WriteLog {
   std::vector<Write> writes_;
   std::vector<std::uint32_t> index_;  // 0: empty slot, else a write's position + 1
 };
+
+template <class Keys>
+std::string WriteLog::key_list(std::string_view app, const Keys& stored) const {
+  std::string packed;
+  const auto emit = [&](std::string_view k) {
+    if (!k.empty()) packed.append(k).push_back('\0');
+  };
+  if (writes_.empty()) {
+    for (const auto& k : stored) emit(k);
+    return packed;
+  }
+  // Per distinct (app, key) of the log, by its index slot: whether it is in
+  // the list now, and as which of the appended writes.
+  constexpr std::uint32_t kNone = UINT32_MAX;
+  enum : std::uint8_t { kStored = 1, kStoredAlive = 2 };
+  std::vector<std::uint8_t> state(index_.size(), 0);
+  std::vector<std::uint32_t> appended_as(index_.size(), kNone);
+  std::vector<std::uint32_t> appended;  // writes that put a key at the end
+  std::vector<bool> appended_alive;
+  for (const auto& k : stored) {
+    const std::size_t s = slot_of(app, k);
+    if (index_[s] != 0) state[s] = kStored | kStoredAlive;
+  }
+  for (std::uint32_t i = 0; i < writes_.size(); ++i) {
+    const Write& w = writes_[i];
+    if (this->app(w) != app) continue;
+    const std::size_t s = slot_of(app, this->key(w));
+    const bool alive = (state[s] & kStoredAlive) != 0 || appended_as[s] != kNone;
+    if (w.erase) {
+      state[s] &= static_cast<std::uint8_t>(~kStoredAlive);
+      if (appended_as[s] != kNone) appended_alive[appended_as[s]] = false;
+      appended_as[s] = kNone;
+    } else if (!alive) {
+      appended_as[s] = static_cast<std::uint32_t>(appended.size());
+      appended.push_back(i);
+      appended_alive.push_back(true);
+    }
+  }
+  for (const auto& k : stored) {
+    const std::size_t s = slot_of(app, k);
+    if (index_[s] == 0 || (state[s] & kStoredAlive) != 0) emit(k);
+  }
+  for (std::size_t j = 0; j < appended.size(); ++j)
+    if (appended_alive[j]) emit(key(writes_[appended[j]]));
+  return packed;
+}
 
 // Every value of one application at one moment, for the reads of a scope.
 struct Snapshot {
@@ -167,11 +223,6 @@ class Profile {
   static inline constinit std::uint64_t g_key_list_queries = 0;
 
  private:
-  // Applies the pending writes of app to a key list, in the order they were
-  // made: a new key goes to the end, a rewritten one stays, a deleted one
-  // leaves (emptied, skipped when the list is packed).
-  void overlay_pending(std::string_view app, std::vector<std::string>& keys) const;
-
   HINI handle_;
   std::string path_;
   std::unique_ptr<ProfileStore> store_;
