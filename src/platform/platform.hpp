@@ -164,7 +164,9 @@ class ProfileBatch {
 
 // Whether the user profile can be used: NO_ERROR, kErrorReadOnly when it
 // serves reads only, or why it cannot be opened (kErrorNotOurs,
-// kErrorDamaged, kErrorStore for a missing directory or an unreadable file).
+// kErrorDamaged, kErrorDenied for a file the system refuses, kErrorNoSpace or
+// kErrorIo when creating or reading it failed so, kErrorStore for a missing
+// directory or anything else).
 ULONG user_profile_state() noexcept;
 
 // Gives back what the profiles hold only to answer the next call faster:
