@@ -212,6 +212,15 @@ int write_failed() {
                               user_profile_path().path, true));
 }
 
+// After a batch of writes failed to commit: why, in the library's words.
+int commit_failed() {
+  const platform::ULONG error = platform::WinGetLastError(0);
+  const std::string words = platform::profile_error_words(error);
+  return fail("cannot write the user profile" +
+              (words.empty() || error == platform::kErrorStore ? "" : ": " + words) +
+              "; the changes were not saved");
+}
+
 // Reads the changed list into the catalogue's cache, so that the next
 // command need not; a failure changes nothing of what was saved.
 void refresh_cache(bool quiet) {
@@ -384,7 +393,7 @@ int fonts_add(const std::vector<std::string>& paths, Output out) {
                                            : std::to_string(w.files.size()) + " files skipped");
   }
   progress.clear();
-  if (!batch.commit()) return fail("cannot write the user profile: the changes were not saved");
+  if (!batch.commit()) return commit_failed();
 
   if (!out.quiet) {
     int total_skipped = 0;
@@ -450,7 +459,7 @@ int fonts_remove(const std::vector<std::string>& paths, Output out) {
     }
     if (!any) unknown.push_back(path);
   }
-  if (!batch.commit()) return fail("cannot write the user profile: the changes were not saved");
+  if (!batch.commit()) return commit_failed();
   if (!out.quiet) {
     for (const std::string& file : removed) std::printf("removed %s\n", file.c_str());
     std::printf("%zu removed, %zu still registered\n", removed.size(),
@@ -495,7 +504,7 @@ int fonts_prune(Output out, bool unreadable) {
     if (t.trouble == FileTrouble::kNotThisBuild) line += ": " + t.format;
     lines.push_back(line + ")");
   }
-  if (!batch.commit()) return fail("cannot write the user profile: the changes were not saved");
+  if (!batch.commit()) return commit_failed();
   if (!out.quiet) {
     for (const std::string& line : lines) std::printf("%s\n", line.c_str());
     std::printf("%zu removed, %zu kept\n", lines.size(), entries.size() - lines.size());

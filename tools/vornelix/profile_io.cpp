@@ -90,18 +90,19 @@ std::string profile_problem(platform::ULONG error, const std::string& what, cons
   const std::string other = user_profile
                                 ? "name another file with --user-profile FILE (or USER_INI)"
                                 : "name another file";
+  const std::string words = platform::profile_error_words(error);
   switch (error & 0xFFFF) {
     case platform::kErrorReadOnly:
       // A change needs a journal beside the file: a writable file in a
       // read-only directory is read-only all the same.
       if (::access(path.c_str(), W_OK) == 0 && ::access(parent_of(path).c_str(), W_OK | X_OK) != 0)
-        return what + " is read-only here: the file may be written, but its directory " +
+        return what + " is " + words + " here: the file may be written, but its directory " +
                parent_of(path) +
                " may not, and a change needs a journal beside the file; make the directory "
                "writable, or " +
                other + (user_profile ? " in a directory that you may write" : "");
-      return user_profile ? what +
-                                " is read-only: its fonts are listed and used, but it cannot "
+      return user_profile ? what + " is " + words +
+                                ": its fonts are listed and used, but it cannot "
                                 "be changed; " +
                                 other + " that you may write"
                           : what +
@@ -109,18 +110,18 @@ std::string profile_problem(platform::ULONG error, const std::string& what, cons
                                 "it may be; to read it: vornelix --user-profile " +
                                 path + " profile keys @user APP";
     case platform::kErrorNotOurs:
-      return what + " is not a vornelix profile (the library neither reads nor changes it); " +
-             other;
+      return what + " is " + words + " (the library neither reads nor changes it); " + other;
     case platform::kErrorDamaged:
-      return what +
-             " is a vornelix profile but damaged (it cannot be read whole); move it aside, "
-             "and a new one is started";
-    case platform::kErrorNotOwned:
-      return what + " or a journal beside it belongs to another user; " + other;
+      return what + " is a vornelix profile but " + words +
+             "; move it aside, and a new one is started";
+    case platform::kErrorNotOwned: return what + ": " + words + "; " + other;
     case platform::kErrorNoMemory: return "out of memory while opening " + what;
+    case platform::kErrorNoSpace:
+    case platform::kErrorIo: return "cannot use " + what + ": " + words;
     default: break;
   }
   if (std::string why = file_problem(what, path, user_profile); !why.empty()) return why;
+  if ((error & 0xFFFF) == platform::kErrorDenied) return "cannot open " + what + ": " + words;
   return "cannot open " + what + "; " + other;
 }
 
