@@ -11,6 +11,7 @@
 #include "vx.hpp"
 
 #include "catalogue/cache_profile.hpp"
+#include "catalogue/lifecycle.hpp"
 #include "catalogue/state.hpp"
 #include "platform/platform.hpp"
 #include "select/names.hpp"
@@ -66,15 +67,9 @@ class Catalogue {
 
   // Makes this the process catalogue with its profile open, as during init.
   void install() {
-    vx::catalogue::g_state.cache_profile = ini_;
-    vx::catalogue::g_state.first_entry = &entries_.front();
-    vx::catalogue::g_state.last_entry = &entries_.back();
+    (void)vx::catalogue::entries_set_for_testing({&entries_.front(), &entries_.back()});
   }
-  static void uninstall() {
-    vx::catalogue::g_state.cache_profile = vx::platform::HINI_USERPROFILE;
-    vx::catalogue::g_state.first_entry = nullptr;
-    vx::catalogue::g_state.last_entry = nullptr;
-  }
+  static void uninstall() { (void)vx::catalogue::entries_set_for_testing({nullptr, nullptr}); }
   HINI ini() const { return ini_; }
 
  private:
@@ -126,7 +121,9 @@ void BM_ProfileListKeys(benchmark::State& state) {
 void BM_CachePrune(benchmark::State& state) {
   Catalogue& c = *g_catalogues.at(static_cast<int>(state.range(0)));
   c.install();
-  for (auto _ : state) benchmark::DoNotOptimize(vx::catalogue::cache_prune());
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        vx::catalogue::cache_prune(c.ini(), vx::catalogue::g_state.first_entry));
   Catalogue::uninstall();
   set_per_entry(state);
 }

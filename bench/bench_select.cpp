@@ -15,6 +15,8 @@
 // (use --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true).
 #include "vx.hpp"
 
+#include "catalogue/catalogue.hpp"
+#include "catalogue/lifecycle.hpp"
 #include "catalogue/state.hpp"
 #include "pattern/font_set.hpp"
 #include "pattern/pattern.hpp"
@@ -66,7 +68,7 @@ class SyntheticCatalogue {
     }
   }
   ~SyntheticCatalogue() {
-    if (vx::catalogue::g_state.first_entry == entries_.front()) install(nullptr, nullptr);
+    if (vx::catalogue::entries().first == entries_.front()) install(nullptr, nullptr);
     for (FontEntry* e : entries_) vx::deallocate(e);
   }
   SyntheticCatalogue(const SyntheticCatalogue&) = delete;
@@ -78,8 +80,7 @@ class SyntheticCatalogue {
 
  private:
   static void install(FontEntry* first, FontEntry* last) {
-    vx::catalogue::g_state.first_entry = first;
-    vx::catalogue::g_state.last_entry = last;
+    (void)vx::catalogue::entries_set_for_testing({first, last});
   }
 
   std::vector<FontEntry*> entries_;

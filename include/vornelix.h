@@ -157,6 +157,7 @@ typedef struct FcObjectSet {
 #define FC_SPACING "spacing"
 #define FC_FONTFORMAT "fontformat"
 #define FC_CHARSET "charset"
+#define FC_COLOR "color"
 
 /* Weight and slant scales. Selection reads a weight of 74 or less as light
    and one of 101 or more as bold. */
@@ -190,6 +191,12 @@ typedef struct FcObjectSet {
 #define FC_WIDTH_EXPANDED 125
 #define FC_WIDTH_EXTRAEXPANDED 150
 #define FC_WIDTH_ULTRAEXPANDED 200
+
+/* Values of the refused FC_SPACING, declared for programs that name them. */
+#define FC_PROPORTIONAL 0
+#define FC_DUAL 90
+#define FC_MONO 100
+#define FC_CHARCELL 110
 
 /* Values of FC_HINT_STYLE: stored and read back as given; selection does
    not read them. */

@@ -11,9 +11,8 @@
 
 namespace vx {
 
-constexpr std::size_t kPathSize = 260;    // a completed font path and its NUL
-constexpr std::size_t kStatusSize = 108;  // the file-status block (platform::file_status)
-constexpr std::size_t kNameSize = 128;    // a family or style name and its NUL
+constexpr std::size_t kPathSize = 260;  // a completed font path and its NUL
+constexpr std::size_t kNameSize = 128;  // a family or style name and its NUL
 
 // Bits of a style name's keywords, found once when the entry is made so that
 // selection does not search the style text on every request.

@@ -1,7 +1,10 @@
-// The case folding that every case-insensitive comparison of the library uses.
+// The allocation seam's observer, and the case folding that every
+// case-insensitive comparison of the library uses.
 #include "vx.hpp"
 
 namespace vx {
+
+constinit AllocationObserver g_allocation_observer = nullptr;
 
 namespace {
 

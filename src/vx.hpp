@@ -13,8 +13,22 @@ namespace vx {
 // The one allocation seam of the library. Every heap block that the library
 // hands out or keeps comes from here. It is the global operator new, so a
 // test executable that replaces operator new can make any allocation fail.
-inline void* allocate(std::size_t n) noexcept { return ::operator new(n, std::nothrow); }
-inline void deallocate(void* p) noexcept { ::operator delete(p); }
+//
+// A test that counts the library's heap sets an observer for its own scope
+// (null otherwise): it sees every block the seam hands out and every block
+// given back, and changes neither.
+using AllocationObserver = void (*)(void* block, bool allocated) noexcept;
+extern constinit AllocationObserver g_allocation_observer;
+
+inline void* allocate(std::size_t n) noexcept {
+  void* const block = ::operator new(n, std::nothrow);
+  if (g_allocation_observer != nullptr && block != nullptr) g_allocation_observer(block, true);
+  return block;
+}
+inline void deallocate(void* p) noexcept {
+  if (g_allocation_observer != nullptr && p != nullptr) g_allocation_observer(p, false);
+  ::operator delete(p);
+}
 
 // Heap copy of a NUL-terminated string from the seam; null on failure.
 inline char* copy_string(const char* s) noexcept {

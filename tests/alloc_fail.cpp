@@ -8,6 +8,7 @@
 #include "catalogue/state.hpp"
 #include "pattern/pattern.hpp"
 #include "platform/platform.hpp"
+#include "support/files.hpp"
 #include "support/pattern_ptr.hpp"
 #include "support/test_catalogue.hpp"
 #include "support/test_env.hpp"
@@ -21,8 +22,14 @@ namespace {
 
 long g_countdown = -1;  // -1: never fail
 bool g_failed = false;
+std::size_t g_fail_size = 0;  // nonzero: the next allocation of this size fails
 
 void* counted_alloc(std::size_t n) {
+  if (g_fail_size != 0 && n == g_fail_size) {
+    g_fail_size = 0;
+    g_failed = true;
+    return nullptr;
+  }
   if (g_countdown == 0) {
     g_countdown = -1;
     g_failed = true;
@@ -208,7 +215,7 @@ TEST(AllocFail, CatalogueBuildAndLazyStart) {
   const std::string fonts[] = {"family-helvetica-regular.ttf", "collection-3.ttc",
                                "names-lang.ttf"};
   for (const std::string& f : fonts) {
-    const std::string path = std::string(VX_FIXTURES) + "/" + f;
+    const std::string path = vx::test::fixture(f);
     ASSERT_TRUE(vx::platform::PrfWriteProfileData(
         vx::platform::HINI_USERPROFILE, "PM_Fonts", f.c_str(), path.c_str(),
         static_cast<vx::platform::ULONG>(path.size() + 1)));
@@ -244,6 +251,29 @@ TEST(AllocFail, CatalogueBuildAndLazyStart) {
   });
 }
 
+// A key list that cannot grow past its first 512 bytes: the build keeps the
+// fonts whose names the first query gave, and succeeds.
+TEST(AllocFail, KeyListThatCannotGrowKeepsWhatWasRead) {
+  vx::test::TestEnv env;
+  const std::string path = std::string(VX_FIXTURES) + "/family-helvetica-regular.ttf";
+  const std::string pad(60, 'x');
+  for (int i = 0; i < 12; ++i) {
+    const std::string key = "font-" + std::to_string(10 + i) + pad;  // 67 bytes
+    ASSERT_TRUE(vx::platform::PrfWriteProfileData(
+        vx::platform::HINI_USERPROFILE, "PM_Fonts", key.c_str(), path.c_str(),
+        static_cast<vx::platform::ULONG>(path.size() + 1)));
+  }
+  g_failed = false;
+  g_fail_size = 1024;  // the key list's first growth
+  EXPECT_EQ(FcInit(), FcTrue);
+  g_fail_size = 0;
+  EXPECT_TRUE(g_failed);
+  int faces = 0;
+  for (const auto* e = vx::catalogue::g_state.first_entry; e != nullptr; e = e->next) ++faces;
+  EXPECT_EQ(faces, 512 / 68);  // the names that fit whole
+  FcFini();
+}
+
 // Rebuilding while patterns of earlier builds live, with a failure anywhere
 // in two inits and a match between them: every run leaves the patterns of
 // earlier builds readable and each retired build held; once the patterns
@@ -252,7 +282,7 @@ TEST(AllocFail, RepeatedInitWithLivePatterns) {
   vx::test::TestEnv env;
   const std::string fonts[] = {"family-helvetica-regular.ttf", "collection-3.ttc"};
   for (const std::string& f : fonts) {
-    const std::string path = std::string(VX_FIXTURES) + "/" + f;
+    const std::string path = vx::test::fixture(f);
     ASSERT_TRUE(vx::platform::PrfWriteProfileData(
         vx::platform::HINI_USERPROFILE, "PM_Fonts", f.c_str(), path.c_str(),
         static_cast<vx::platform::ULONG>(path.size() + 1)));
@@ -264,7 +294,7 @@ TEST(AllocFail, RepeatedInitWithLivePatterns) {
   PatternPtr request(FcPatternCreate());
   ASSERT_TRUE(FcPatternAddString(request.get(), FC_FAMILY, u8("Collection Two")));
   FcDefaultSubstitute(request.get());
-  const std::string ttc = std::string(VX_FIXTURES) + "/collection-3.ttc";
+  const std::string ttc = vx::test::fixture("collection-3.ttc");
 
   ASSERT_EQ(FcInit(), FcTrue);
   vx::test::FontSetPtr first(FcConfigGetFonts(nullptr, FcSetSystem));
@@ -283,21 +313,18 @@ TEST(AllocFail, RepeatedInitWithLivePatterns) {
     }
     EXPECT_NE(std::string(file_of(first->fonts[0])).find("helvetica"), std::string::npos);
     EXPECT_EQ(file_of(first->fonts[3]), ttc);
-    for (const auto* b = vx::catalogue::g_state.retired; b != nullptr; b = b->next)
-      EXPECT_GT(b->hold.holders, 0u);
+    for (const PatternPtr& p : kept) EXPECT_GT(p->build->holders, 0u);
   });
   ASSERT_FALSE(kept.empty());
-  // Oldest first, so that builds leave the retired list from its far end.
+  // Oldest first: each goes with the build it alone held.
   for (PatternPtr& p : kept) {
     EXPECT_EQ(file_of(p.get()), ttc);
     p.reset();
   }
   EXPECT_EQ(file_of(first->fonts[3]), ttc);
   first.reset();
-  EXPECT_EQ(vx::catalogue::g_state.retired, nullptr);
   FcFini();
   EXPECT_EQ(vx::catalogue::g_state.build, nullptr);
-  EXPECT_EQ(vx::catalogue::g_state.retired, nullptr);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ constexpr Refused kRefused[] = {
     {FC_SPACING, "spacing"},
     {FC_FONTFORMAT, "fontformat"},
     {FC_CHARSET, "charset"},
+    {FC_COLOR, "color"},
 };
 
 // A pattern with a value in every kind of slot, so that a refused name that
@@ -44,6 +45,26 @@ PatternPtr filled_pattern() {
 
 TEST(RefusedNames, HaveThePublishedValues) {
   for (const Refused& r : kRefused) EXPECT_STREQ(r.name, r.published);
+  // The value constants of refused properties, which programs pass to
+  // other libraries as they are.
+  const struct {
+    int macro, published;
+  } values[] = {
+      {FC_WIDTH_ULTRACONDENSED, 50},
+      {FC_WIDTH_EXTRACONDENSED, 63},
+      {FC_WIDTH_CONDENSED, 75},
+      {FC_WIDTH_SEMICONDENSED, 87},
+      {FC_WIDTH_NORMAL, 100},
+      {FC_WIDTH_SEMIEXPANDED, 113},
+      {FC_WIDTH_EXPANDED, 125},
+      {FC_WIDTH_EXTRAEXPANDED, 150},
+      {FC_WIDTH_ULTRAEXPANDED, 200},
+      {FC_PROPORTIONAL, 0},
+      {FC_DUAL, 90},
+      {FC_MONO, 100},
+      {FC_CHARCELL, 110},
+  };
+  for (const auto& v : values) EXPECT_EQ(v.macro, v.published);
 }
 
 TEST(RefusedNames, AddersRefuseAndLeaveThePatternUnchanged) {

@@ -4,15 +4,23 @@
 #   1  src/platform/
 #   2  src/catalogue/
 #   3  src/select/
-#   4  the exported shells, src/*/api.cpp
-#   5  tools/
+#   4  tools/
+# A file is in its folder's layer (each part's exported shells, its
+# api.cpp, too) unless the table below places it, with the reason.
 # The public header vornelix.h and system headers may be included anywhere.
 #
 # Usage: cmake -DSOURCE_DIR=... -P layering_check.cmake
 
+# file, layer, why
+set(placed_files
+    "src/pattern/api.cpp" 2
+    "FcPatternBuild starts the catalogue when the library is not initialised")
+
 function(layer_of path out)
-  if(path MATCHES "^src/[a-z]+/api\\.cpp$")
-    set(layer 4)
+  list(FIND placed_files "${path}" at)
+  if(at GREATER_EQUAL 0)
+    math(EXPR at "${at} + 1")
+    list(GET placed_files ${at} layer)
   elseif(path MATCHES "^src/(vx|font_entry)\\.(hpp|cpp)$" OR path MATCHES "^src/pattern/")
     set(layer 0)
   elseif(path MATCHES "^src/platform/")
@@ -22,7 +30,7 @@ function(layer_of path out)
   elseif(path MATCHES "^src/select/")
     set(layer 3)
   elseif(path MATCHES "^tools/")
-    set(layer 5)
+    set(layer 4)
   else()
     set(layer -1)
   endif()
@@ -33,6 +41,14 @@ file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/src/*.[ch]pp"
      "${SOURCE_DIR}/tools/*.[ch]pp")
 list(SORT files)
 set(faults "")
+list(LENGTH placed_files n)
+math(EXPR last "${n} - 1")
+foreach(i RANGE 0 ${last} 3)
+  list(GET placed_files ${i} placed)
+  if(NOT EXISTS "${SOURCE_DIR}/${placed}")
+    list(APPEND faults "${placed}: placed by the table, but not in the tree")
+  endif()
+endforeach()
 foreach(file IN LISTS files)
   layer_of("${file}" from)
   if(from LESS 0)

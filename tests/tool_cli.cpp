@@ -1,4 +1,7 @@
 // The vornelix tool end to end: the real executable in temporary profiles.
+#include "support/files.hpp"
+#include "support/json_check.hpp"
+#include "support/other_user.hpp"
 #include "support/test_env.hpp"
 #include "support/tool_run.hpp"
 
@@ -25,128 +28,20 @@ namespace {
 namespace fs = std::filesystem;
 
 using vx::test::Outcome;
+using vx::test::valid_json;
 
 Outcome run(const std::vector<std::string>& args, const vx::test::TestEnv& env) {
   return vx::test::run_tool(args, env);
 }
 
-std::string fixture(const char* name) { return std::string(VX_FIXTURES) + "/" + name; }
+using vx::test::fixture;
+using vx::test::valid_json;
 
 int count_lines(const std::string& s) {
   int n = 0;
   for (char c : s) n += c == '\n';
   return n;
 }
-
-// A strict JSON checker (RFC 8259 grammar, UTF-8 text): true when `text` is
-// one JSON value and nothing but blanks around it.
-class JsonChecker {
- public:
-  explicit JsonChecker(const std::string& text) : s_(text) {}
-  bool valid() {
-    blanks();
-    if (!value()) return false;
-    blanks();
-    return at_ == s_.size();
-  }
-
- private:
-  bool value() {
-    if (at_ >= s_.size()) return false;
-    switch (s_[at_]) {
-      case '{': return members('}', true);
-      case '[': return members(']', false);
-      case '"': return string();
-      case 't': return word("true");
-      case 'f': return word("false");
-      case 'n': return word("null");
-      default: return number();
-    }
-  }
-  bool members(char close, bool object) {
-    ++at_;
-    blanks();
-    if (peek(close)) return ++at_, true;
-    for (;;) {
-      blanks();
-      if (object) {
-        if (!string()) return false;
-        blanks();
-        if (!peek(':')) return false;
-        ++at_;
-        blanks();
-      }
-      if (!value()) return false;
-      blanks();
-      if (peek(close)) return ++at_, true;
-      if (!peek(',')) return false;
-      ++at_;
-    }
-  }
-  bool string() {
-    if (!peek('"')) return false;
-    for (++at_; at_ < s_.size(); ++at_) {
-      const auto c = static_cast<unsigned char>(s_[at_]);
-      if (c == '"') return ++at_, true;
-      if (c < 0x20) return false;
-      if (c == '\\') {
-        if (++at_ >= s_.size()) return false;
-        const char e = s_[at_];
-        if (e == 'u') {
-          for (int i = 0; i < 4; ++i)
-            if (++at_ >= s_.size() || !std::isxdigit(static_cast<unsigned char>(s_[at_])))
-              return false;
-        } else if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos) {
-          return false;
-        }
-      } else if (c >= 0x80) {
-        // Lead byte and continuation bytes of one character.
-        const int n = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : -1;
-        if (n < 0) return false;
-        for (int i = 0; i < n; ++i)
-          if (++at_ >= s_.size() || (static_cast<unsigned char>(s_[at_]) & 0xC0) != 0x80)
-            return false;
-      }
-    }
-    return false;
-  }
-  bool number() {
-    const std::size_t start = at_;
-    if (peek('-')) ++at_;
-    if (peek('0')) {
-      ++at_;
-    } else if (!digits()) {
-      return false;
-    }
-    if (peek('.') && (++at_, !digits())) return false;
-    if (peek('e') || peek('E')) {
-      ++at_;
-      if (peek('+') || peek('-')) ++at_;
-      if (!digits()) return false;
-    }
-    return at_ > start;
-  }
-  bool digits() {
-    const std::size_t start = at_;
-    while (at_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[at_]))) ++at_;
-    return at_ > start;
-  }
-  bool word(std::string_view w) {
-    if (s_.compare(at_, w.size(), w) != 0) return false;
-    at_ += w.size();
-    return true;
-  }
-  bool peek(char c) const { return at_ < s_.size() && s_[at_] == c; }
-  void blanks() {
-    while (at_ < s_.size() && std::string_view(" \t\r\n").find(s_[at_]) != std::string_view::npos)
-      ++at_;
-  }
-
-  const std::string& s_;
-  std::size_t at_ = 0;
-};
-
-bool valid_json(const std::string& text) { return JsonChecker(text).valid(); }
 
 // Every file below dir with its size: what a command that creates nothing
 // leaves as it was.
@@ -181,18 +76,35 @@ class Tool : public ::testing::Test {
   }
 };
 
+// The summary counts each reason apart: OpenType with CFF outlines, other
+// formats, faces without a family name, and faces already registered from
+// another file (a copy under another name).
 TEST_F(Tool, FontsAddWalksSkipsAndNeverAddsTwice) {
+  fs::copy_file(fixture("family-helvetica-bold.ttf"), fonts_ + "/sub/zz-bold-copy.ttf");
+  fs::copy_file(fixture("names-no-family.ttf"), fonts_ + "/sub/no-family.ttf");
   Outcome r = run({"fonts", "add", "--verbose", fonts_}, env_);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("skipped " + fonts_ + "/cff-outlines.otf: unsupported format"),
+  for (const std::string line :
+       {"skipped " + fonts_ + "/cff-outlines.otf: OpenType with CFF outlines",
+        "skipped " + fonts_ + "/sub/notes.txt: unsupported format",
+        "skipped " + fonts_ + "/sub/zz-bold-copy.ttf: duplicate face of " + fonts_ +
+            "/family-helvetica-bold.ttf",
+        "skipped " + fonts_ + "/sub/no-family.ttf: without a family name",
+        "added " + fonts_ + "/family-helvetica-bold.ttf"})
+    EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << line << "\n" << r.out;
+  EXPECT_NE(r.out.find("4 added, 4 skipped: 1 OpenType with CFF outlines, 1 unsupported format, "
+                       "1 without a family name, 1 duplicate face; this build reads TrueType"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("skipped " + fonts_ + "/sub/notes.txt: unsupported format"),
-            std::string::npos);
-  EXPECT_NE(r.out.find("added " + fonts_ + "/family-helvetica-bold.ttf"), std::string::npos);
-  EXPECT_NE(r.out.find("4 added, 2 skipped: 2 unsupported format"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("this build reads TrueType"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("VORNELIX_ALL_FONT_FORMATS"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("'vornelix doctor'"), std::string::npos) << r.out;
 
+  // A face registered already from another file is done too.
+  r = run({"fonts", "add", fonts_ + "/sub/zz-bold-copy.ttf"}, env_);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "0 added, 1 skipped: 1 duplicate face; --verbose names each file; 'vornelix doctor' "
+            "looks at the whole setup\n");
   // Already registered is done: exit 0, one summary line and nothing else.
   r = run({"fonts", "add", fonts_ + "/family-helvetica-bold.ttf"}, env_);
   EXPECT_EQ(r.status, 0) << r.err;
@@ -376,27 +288,33 @@ TEST_F(Tool, FontsSkipSpecialFilesPruneMissingOnesAndLeaveOneFile) {
 }
 
 // A font list that may be read but not written is listed and used, and a
-// change is refused as read-only. Root may write anywhere: this runs in the
-// suite's unprivileged pass.
-TEST_F(Tool, ReadOnlyUserProfileIsUsedAndSaidToBeReadOnly) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere; runs in the unprivileged pass";
-  ASSERT_EQ(run({"fonts", "add", fonts_ + "/family-helvetica-bold.ttf"}, env_).status, 0);
-  const std::string etc = env_.dir().str("etc");
-  fs::create_directories(etc);
-  fs::copy_file(env_.user_ini(), etc + "/fonts.ini");
-  fs::permissions(etc, fs::perms::owner_read | fs::perms::owner_exec);
-  const std::vector<std::string> global{"--user-profile", etc + "/fonts.ini"};
-  const auto with = [&](std::vector<std::string> args) {
-    args.insert(args.begin(), global.begin(), global.end());
-    return run(args, env_);
-  };
-  EXPECT_EQ(with({"fonts", "list"}).out, fonts_ + "/family-helvetica-bold.ttf\n");
-  EXPECT_EQ(with({"match", "--family", "Helvetica"}).status, 0);
-  const Outcome r = with({"fonts", "add", fonts_ + "/family-helvetica-regular.ttf"});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
-  EXPECT_EQ(std::distance(fs::directory_iterator(etc), fs::directory_iterator()), 1);
-  fs::permissions(etc, fs::perms::owner_all);
+// change is refused as read-only. Root may write anywhere: the body runs as
+// an unprivileged user.
+TEST(ToolReadOnly, ReadOnlyUserProfileIsUsedAndSaidToBeReadOnly) {
+  vx::test::as_unprivileged([] {
+    vx::test::TestEnv env;
+    const std::string fonts = env.dir().str("fonts");
+    fs::create_directories(fonts);
+    for (const char* f : {"family-helvetica-bold.ttf", "family-helvetica-regular.ttf"})
+      fs::copy_file(fixture(f), fonts + "/" + f);
+    ASSERT_EQ(run({"fonts", "add", fonts + "/family-helvetica-bold.ttf"}, env).status, 0);
+    const std::string etc = env.dir().str("etc");
+    fs::create_directories(etc);
+    fs::copy_file(env.user_ini(), etc + "/fonts.ini");
+    fs::permissions(etc, fs::perms::owner_read | fs::perms::owner_exec);
+    const std::vector<std::string> global{"--user-profile", etc + "/fonts.ini"};
+    const auto with = [&](std::vector<std::string> args) {
+      args.insert(args.begin(), global.begin(), global.end());
+      return run(args, env);
+    };
+    EXPECT_EQ(with({"fonts", "list"}).out, fonts + "/family-helvetica-bold.ttf\n");
+    EXPECT_EQ(with({"match", "--family", "Helvetica"}).status, 0);
+    const Outcome r = with({"fonts", "add", fonts + "/family-helvetica-regular.ttf"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(etc), fs::directory_iterator()), 1);
+    fs::permissions(etc, fs::perms::owner_all);
+  });
 }
 
 TEST(JsonCheckerSelf, TellsValidFromInvalid) {
@@ -579,7 +497,7 @@ TEST_F(Tool, UserProfileProblemsAreToldApart) {
   std::ofstream(bad + "/text.ini") << "[PM_Fonts]\nfont=/a.ttf\n";
   {
     // Our own profile cut in half.
-    const std::string whole = vx::test::slurp(env_.user_ini());
+    const std::string whole = vx::test::file_bytes(env_.user_ini());
     std::ofstream(bad + "/damaged.ini", std::ios::binary) << whole.substr(0, whole.size() / 2);
   }
   const struct {

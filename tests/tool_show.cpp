@@ -2,6 +2,8 @@
 // the tests decode with libpng and read as bands of inked rows. The fonts
 // are written by the test (tests/support/tiny_ttf.hpp) so that every glyph's
 // ink is known, plus one fixture that holds nothing but "A".
+#include "support/charmap_ttf.hpp"
+#include "support/files.hpp"
 #include "support/test_env.hpp"
 #include "support/tiny_ttf.hpp"
 #include "support/tool_run.hpp"
@@ -24,6 +26,9 @@ using vx::test::GlyphShape;
 using vx::test::Outcome;
 
 constexpr int kMargin = 24;  // the tool's blank border
+// Where the sample starts: after the size label ("30 px", five glyphs of 6 px
+// in the 12 px caption type of these fonts) and a gap of 12 px.
+constexpr int kText = kMargin + 30 + 12;
 
 struct Image {
   int width = 0, height = 0;
@@ -99,11 +104,25 @@ class Show : public ::testing::Test {
     for (const auto& f : fonts)
       std::ofstream(fonts_ + "/" + f.file, std::ios::binary)
           << vx::test::tiny_ttf(f.family, f.style, f.shape);
-    fs::copy_file(std::string(VX_FIXTURES) + "/family-courier-regular.ttf",
+    fs::copy_file(vx::test::fixture("family-courier-regular.ttf"),
                   fonts_ + "/family-courier-regular.ttf");
+    // A symbol face whose missing glyph is blank, and a Latin and Japanese one.
+    std::ofstream(fonts_ + "/dingbat.ttf", std::ios::binary) << vx::test::charmap_ttf(
+        "Dingbat Set", "Regular", vx::test::chars_of(" αβγδεζηθικλμνξοπρστυφχψω"), true);
+    std::set<std::uint32_t> japanese = vx::test::ascii_chars();
+    for (std::uint32_t c : vx::test::chars_of("いろはにほへとちりぬるをカタカナ気楽な日本語"))
+      japanese.insert(c);
+    std::ofstream(fonts_ + "/nihongo.ttf", std::ios::binary)
+        << vx::test::charmap_ttf("Nihongo Face", "Regular", japanese);
+    // A face named in Hangul that draws its name; the caption face (Test
+    // Sans) has no Hangul.
+    std::set<std::uint32_t> hangul = vx::test::ascii_chars();
+    for (std::uint32_t c : vx::test::chars_of("다람")) hangul.insert(c);
+    std::ofstream(fonts_ + "/hangul.ttf", std::ios::binary)
+        << vx::test::charmap_ttf("다람 Face", "Regular", hangul);
     const Outcome r = run({"fonts", "add", fonts_});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    ASSERT_NE(r.out.find("4 added, 0 skipped"), std::string::npos) << r.out;
+    ASSERT_NE(r.out.find("7 added, 0 skipped"), std::string::npos) << r.out;
   }
 
   Outcome run(const std::vector<std::string>& args) { return vx::test::run_tool(args, env_); }
@@ -143,15 +162,18 @@ TEST_F(Show, SpecimenInksEachLineAndNothingElse) {
       EXPECT_GE(band.left, kMargin);
       EXPECT_LE(band.right, img.width - kMargin);
     }
-    // The sample: five advances of 15 px from the margin, ink 0.7 em high.
+    // The sample, led by its size label: five advances of 15 px after the
+    // label, ink 0.7 em high.
     const Band& sample = b.back();
     EXPECT_NEAR(sample.bottom - sample.top, 21, 1);
-    EXPECT_NEAR(sample.left, kMargin + 1.5, 1);
-    EXPECT_NEAR(sample.right, kMargin + 4 * 15 + 13.5, 1);
-    // The space between "B" and "C" stays blank.
-    for (int y = sample.top; y < sample.bottom; ++y)
-      for (int x = kMargin + 2 * 15 + 1; x < kMargin + 3 * 15; ++x)
+    EXPECT_NEAR(sample.left, kMargin + 0.6, 1);
+    EXPECT_NEAR(sample.right, kText + 4 * 15 + 13.5, 1);
+    // Blank between the label and the text, and between "B" and "C".
+    for (int y = sample.top; y < sample.bottom; ++y) {
+      for (int x = kMargin + 30; x < kText + 1; ++x) ASSERT_FALSE(img.ink(x, y)) << x << "," << y;
+      for (int x = kText + 2 * 15 + 1; x < kText + 3 * 15; ++x)
         ASSERT_FALSE(img.ink(x, y)) << x << "," << y;
+    }
     for (std::size_t i = 0; i + 1 < b.size(); ++i) EXPECT_LT(b[i].bottom - b[i].top, 16) << i;
   }
 }
@@ -169,10 +191,11 @@ TEST_F(Show, DefaultSizesAndWrapping) {
            "--width", "640", "-o", out("w.png")});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<Band> w = bands(decode(out("w.png")));
-  // 592 px of room hold 19 glyphs of 30 px: four words and their spaces.
+  // 550 px of room after the label hold 18 glyphs of 30 px: three words and
+  // their blanks; a line breaks at a blank, never inside a word.
   ASSERT_EQ(w.size(), 4u + 2);
-  EXPECT_NEAR(w[4].right, kMargin + 18 * 30 + 27, 1);
-  EXPECT_NEAR(w[5].right, kMargin + 3 * 30 + 27, 1);
+  EXPECT_NEAR(w[4].right, kText + 13 * 30 + 27, 1);
+  EXPECT_NEAR(w[5].right, kText + 8 * 30 + 27, 1);
 }
 
 TEST_F(Show, FacesDifferAndTheSameCommandGivesTheSameBytes) {
@@ -180,7 +203,7 @@ TEST_F(Show, FacesDifferAndTheSameCommandGivesTheSameBytes) {
     const Outcome r =
         run({"show", "--family", family, "--text", "ABCABC", "--size", "40", "-o", out(file)});
     EXPECT_EQ(r.status, 0) << r.err;
-    return vx::test::slurp(out(file));
+    return vx::test::file_bytes(out(file));
   };
   const std::string first = draw("Test Sans", "a.png");
   EXPECT_EQ(draw("Test Sans", "a.png"), first);
@@ -208,33 +231,102 @@ TEST_F(Show, MissingCharactersAreCountedAndDrawnAsTheFaceBox) {
            out("n.png")});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("2 of 3 characters missing: U+00E9 U+20AC"), std::string::npos) << r.out;
-  const Image img = decode(out("n.png"));
-  const Band sample = bands(img).back();
+  Image img = decode(out("n.png"));
+  Band sample = bands(img).back();
   EXPECT_NEAR(sample.bottom - sample.top, 28, 1);
-  EXPECT_NEAR(sample.right, kMargin + 3 * 20, 1);
+  EXPECT_NEAR(sample.right, kText + 3 * 20, 1);
   // The box is hollow: its middle is paper.
-  EXPECT_FALSE(img.ink(kMargin + 50, sample.top + 14));
-  EXPECT_TRUE(img.ink(kMargin + 41, sample.top + 14));
+  EXPECT_FALSE(img.ink(kText + 30, sample.top + 14));
+  EXPECT_TRUE(img.ink(kText + 21, sample.top + 14));
+
+  // A face whose missing glyph is blank: the missing "Z" is a plain box one
+  // em wide (0.1 to 0.9 em, 0.8 em high), never a blank.
+  r = run({"show", "--family", "Dingbat Set", "--text", "\xCE\xB1Z\xCE\xB1", "--size", "40", "-o",
+           out("z.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("1 of 2 characters missing: U+005A"), std::string::npos) << r.out;
+  img = decode(out("z.png"));
+  sample = bands(img).back();
+  EXPECT_NEAR(sample.bottom - sample.top, 32, 1);
+  EXPECT_NEAR(sample.right, kText + 20 + 40 + 19, 1);
+  const int middle = sample.bottom - 16;
+  EXPECT_TRUE(img.ink(kText + 20 + 5, middle));
+  EXPECT_FALSE(img.ink(kText + 20 + 20, middle));
+  EXPECT_TRUE(img.ink(kText + 20 + 35, middle));
+}
+
+// The sample follows the character map: a Latin and Japanese face gets both
+// lines at each size, a symbol face a row of its own characters (nothing
+// missing), which a sheet shows after the name set in caption type.
+TEST_F(Show, SamplesAreWhatTheFaceDraws) {
+  Outcome r = run({"show", "--family", "Nihongo Face", "--size", "30", "-o", out("j.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(" 0 of "), std::string::npos) << r.out;
+  std::vector<Band> b = bands(decode(out("j.png")));
+  ASSERT_EQ(b.size(), 4u + 2);
+  EXPECT_NEAR(b[5].bottom - b[5].top, 21, 1);  // blocks, not hollow boxes
+  EXPECT_GT(b[5].right, kText + 20 * 15);
+
+  r = run({"show", "--family", "Dingbat Set", "--size", "30", "-o", out("d.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("0 of 25 characters missing"), std::string::npos) << r.out;
+  b = bands(decode(out("d.png")));
+  ASSERT_GE(b.size(), 4u + 1);
+  EXPECT_GT(b[4].right, kText + 20 * 15);
+
+  r = run({"show", "--list", "--family", "Dingbat", "-o", out("l.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  b = bands(decode(out("l.png")));
+  ASSERT_EQ(b.size(), 4u);  // the heading, the name, the face's characters, the file
+  EXPECT_NEAR(b[2].bottom - b[2].top, 17, 1);  // 0.7 of 24 px
 }
 
 // One row per face: the name in the face itself and the file below it; more
 // faces than --limit go to further files.
 TEST_F(Show, ListHasOneRowPerFace) {
-  Outcome r = run({"show", "--list", "--family", "Test", "-o", out("list.png")});
+  // One column at a given width.
+  Outcome r = run({"show", "--list", "--family", "Test", "--width", "600", "-o", out("list.png")});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find(out("list.png") + "  960x"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(out("list.png") + "  600x"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("faces 1 to 3 of 3"), std::string::npos) << r.out;
-  const std::vector<Band> all = bands(decode(out("list.png")));
+  std::vector<Band> all = bands(decode(out("list.png")));
   ASSERT_EQ(all.size(), 1u + 2 * 3);  // the header, then name and file of each face
   for (std::size_t i = 1; i < all.size(); i += 2)
     EXPECT_GT(all[i].bottom - all[i].top, all[i + 1].bottom - all[i + 1].top) << i;
 
+  // By default short rows take two columns, and the page is as wide as
+  // they need: the third face stands beside the first.
+  r = run({"show", "--list", "--family", "Test", "-o", out("two.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Image two = decode(out("two.png"));
+  all = bands(two);
+  ASSERT_EQ(all.size(), 1u + 2 * 2);
+  EXPECT_LT(two.width, 960);
+  EXPECT_GT(all[1].right, two.width / 2);
+  EXPECT_LE(all[1].right, two.width - kMargin);
+
   r = run({"show", "--list", "--family", "Test", "--limit", "2", "-o", out("page.png")});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find(out("page-2.png") + "  960x"), std::string::npos) << r.out;
-  EXPECT_EQ(bands(decode(out("page.png"))).size(), 1u + 2 * 2);
-  EXPECT_EQ(bands(decode(out("page-2.png"))).size(), 1u + 2 * 1);
-  EXPECT_EQ(out_files(), (std::vector<std::string>{"list.png", "page-2.png", "page.png"}));
+  EXPECT_NE(r.out.find(out("page-2.png") + "  "), std::string::npos) << r.out;
+  EXPECT_EQ(bands(decode(out("page.png"))).size(), 1u + 2);
+  EXPECT_EQ(bands(decode(out("page-2.png"))).size(), 1u + 2);
+  EXPECT_EQ(out_files(),
+            (std::vector<std::string>{"list.png", "page-2.png", "page.png", "two.png"}));
+}
+
+// A heading with Hangul in it is set in an installed face that has Hangul
+// (all of it in that one face), not in boxes of the caption face: the
+// glyph of "다" is a solid block, where the caption face's box is hollow.
+TEST_F(Show, CaptionCharactersComeFromAFaceThatHasThem) {
+  const Outcome r =
+      run({"show", "--list", "--family", "\xEB\x8B\xA4\xEB\x9E\x8C", "-o", out("h.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Image img = decode(out("h.png"));
+  const Band heading = bands(img).front();
+  // 'installed face of families containing "' is 41 glyphs of 7.5 px at 15 px.
+  const int middle_x = kMargin + 41 * 15 / 2 + 4, middle_y = (heading.top + heading.bottom) / 2;
+  EXPECT_TRUE(img.ink(middle_x, middle_y));
+  EXPECT_TRUE(img.ink(middle_x + 7, middle_y));  // "람" beside it
 }
 
 TEST_F(Show, FailuresLeaveNoFile) {
@@ -255,6 +347,9 @@ TEST_F(Show, FailuresLeaveNoFile) {
       {{"--family", "Test Sans", "--size", "big"}, 2},
       {{"--list", "--bold"}, 2},
       {{"--family", "Test Sans", "extra"}, 2},
+      // A sample with nothing to draw.
+      {{"--family", "Test Sans", "--text", ""}, 2},
+      {{"--family", "Test Sans", "--text", " \n  \n"}, 2},
       // No font registered in that profile: the one line says how to add some.
       {{"--user-profile", env_.dir().str("empty.ini"), "--family", "Test Sans"}, 1},
       {{"--user-profile", env_.dir().str("empty.ini"), "--list"}, 1},

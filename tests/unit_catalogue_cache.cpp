@@ -27,12 +27,7 @@ using vx::platform::HINI_USERPROFILE;
 using vx::platform::PrfWriteProfileData;
 using vx::platform::ULONG;
 using vx::test::CatalogueTest;
-
-std::string key_of(const std::string& path, long index) {
-  char key[vx::catalogue::kKeySize];
-  EXPECT_TRUE(vx::catalogue::format_cache_key(path.c_str(), index, key));
-  return key;
-}
+using vx::test::key_of;
 
 // The record that a fresh read of a face must store, built here byte by byte.
 std::vector<std::uint8_t> expected_record(const std::string& path, const std::string& family,
@@ -190,11 +185,7 @@ TEST_F(CatalogueTest, PruneDeletesExactlyWhatTheNestedWalkDeletes) {
         (void)PrfWriteProfileData(ini, kCacheApp, k.c_str(), nullptr, 0);
       for (const auto& k : stored)
         ASSERT_TRUE(PrfWriteProfileData(ini, kCacheApp, k.c_str(), "r", 1));
-      vx::catalogue::g_state.cache_profile = ini;
-      vx::catalogue::g_state.first_entry = entries.empty() ? nullptr : entries.data();
-      EXPECT_TRUE(vx::catalogue::cache_prune());
-      vx::catalogue::g_state.first_entry = nullptr;
-      vx::catalogue::g_state.cache_profile = HINI_USERPROFILE;
+      EXPECT_TRUE(vx::catalogue::cache_prune(ini, entries.empty() ? nullptr : entries.data()));
       remaining = keys_of(ini, kCacheApp);
     });
     std::vector<std::string> want;

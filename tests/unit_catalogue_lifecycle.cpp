@@ -6,6 +6,7 @@
 #include "pattern/pattern.hpp"
 #include "platform/platform.hpp"
 #include "support/catalogue_env.hpp"
+#include "support/heap_count.hpp"
 #include "support/pattern_ptr.hpp"
 
 #include <gtest/gtest.h>
@@ -16,91 +17,29 @@
 #include <utility>
 #include <vector>
 
-#include <cstdlib>
-#include <new>
-
-#include <malloc.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define VX_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VX_TEST_ASAN 1
-#endif
-#endif
-
-#ifdef VX_TEST_ASAN
-// From the sanitizer runtime's allocator interface (GCC installs no header).
-// It counts every live block exactly, whoever allocated it.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#else
-// Without the sanitizer, the C library's own statistics drift with its
-// per-thread caches, so this executable counts what goes through the global
-// operator new (the library's allocation seam) instead. The sanitizer build
-// keeps its own operator new, and with it the checks of mismatched frees.
-namespace {
-std::size_t g_new_bytes = 0;
-void* counted_new(std::size_t n) noexcept {
-  void* p = std::malloc(n == 0 ? 1 : n);
-  if (p != nullptr) g_new_bytes += malloc_usable_size(p);
-  return p;
-}
-void counted_delete(void* p) noexcept {
-  if (p == nullptr) return;
-  g_new_bytes -= malloc_usable_size(p);
-  std::free(p);
-}
-}  // namespace
-
-void* operator new(std::size_t n) {
-  if (void* p = counted_new(n)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-  if (void* p = counted_new(n)) return p;
-  throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted_new(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted_new(n); }
-void operator delete(void* p) noexcept { counted_delete(p); }
-void operator delete[](void* p) noexcept { counted_delete(p); }
-void operator delete(void* p, std::size_t) noexcept { counted_delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { counted_delete(p); }
-#endif
-
 namespace {
 
+using vx::catalogue::Build;
 using vx::catalogue::g_state;
 using vx::catalogue::kCacheApp;
 using vx::platform::HINI;
 using vx::test::CatalogueFace;
 using vx::test::CatalogueTest;
 using vx::test::FontSetPtr;
+using vx::test::HeapCount;
 using vx::test::PatternPtr;
 
-// Bytes of heap in use: every block under the sanitizer, the blocks of the
-// allocation seam otherwise.
-std::size_t heap_in_use() {
-#ifdef VX_TEST_ASAN
-  return __sanitizer_get_current_allocated_bytes();
-#else
-  return g_new_bytes;
-#endif
-}
+// Bytes of heap in use, as the fixture's count sees them.
+long long heap_in_use() { return HeapCount::bytes(); }
 
-std::size_t distance(std::size_t a, std::size_t b) { return a > b ? a - b : b - a; }
+long long distance(long long a, long long b) { return a > b ? a - b : b - a; }
 
 // What the heap may differ by between two states that hold the same
 // catalogues: allocator rounding, never a catalogue (of four faces here).
-constexpr std::size_t kHeapSlack = 256;
+constexpr long long kHeapSlack = 256;
 
-// The builds that patterns keep after they stopped being current, newest
-// first.
-std::vector<const vx::catalogue::Build*> retired_builds() {
-  std::vector<const vx::catalogue::Build*> out;
-  for (const auto* b = g_state.retired; b != nullptr; b = b->next) out.push_back(b);
-  return out;
-}
+// The build that a result pattern holds.
+const Build* build_of(const FcPattern* p) { return reinterpret_cast<const Build*>(p->build); }
 
 // File and index of each pattern of a set, as read through its entry.
 std::vector<std::pair<std::string, int>> faces_of(const FcFontSet& set) {
@@ -120,6 +59,7 @@ std::time_t test_clock() noexcept { return g_now; }
 
 class Lifecycle : public CatalogueTest {
  protected:
+  HeapCount heap_;
   void SetUp() override {
     g_now = 1'000'000;
     vx::platform::clock_set_for_testing(test_clock);
@@ -146,6 +86,7 @@ TEST_F(Lifecycle, InitTwiceKeepsTheEarlierListWhileAPatternHoldsIt) {
   void* const marker = g_state.init_marker;
   const FT_Library library = g_state.ft_library;
   ASSERT_NE(marker, nullptr);
+  const long long one = heap_in_use();
   FontSetPtr held(FcConfigGetFonts(nullptr, FcSetSystem));
   ASSERT_NE(held, nullptr);
   ASSERT_EQ(FcInit(), FcTrue);
@@ -153,16 +94,18 @@ TEST_F(Lifecycle, InitTwiceKeepsTheEarlierListWhileAPatternHoldsIt) {
   EXPECT_NE(g_state.first_entry, first);
   EXPECT_NE(g_state.init_marker, marker);
   EXPECT_NE(g_state.ft_library, library);
-  ASSERT_EQ(retired_builds().size(), 1u);
-  EXPECT_EQ(g_state.retired->first_entry, first);
-  EXPECT_EQ(g_state.retired->init_marker, marker);
-  EXPECT_EQ(g_state.retired->ft_library, library);
-  EXPECT_EQ(g_state.retired->hold.holders, 4u);
+  const Build* const earlier = build_of(held->fonts[0]);
+  ASSERT_NE(earlier, nullptr);
+  EXPECT_NE(earlier, g_state.build);
+  EXPECT_EQ(earlier->first_entry, first);
+  EXPECT_EQ(earlier->init_marker, marker);
+  EXPECT_EQ(earlier->ft_library, library);
+  EXPECT_EQ(earlier->hold.holders, 4u);
   EXPECT_EQ(held->fonts[0]->entry, first);
   EXPECT_STREQ(first->family, "Helvetica");
   EXPECT_EQ(first->next->index, 0u);
-  held.reset();
-  EXPECT_EQ(g_state.retired, nullptr);
+  held.reset();  // the earlier build goes with it: one catalogue is left
+  EXPECT_LE(distance(heap_in_use(), one), kHeapSlack);
   EXPECT_EQ(g_state.build->hold.holders, 0u);
 }
 
@@ -170,10 +113,9 @@ TEST_F(Lifecycle, InitTwiceKeepsTheEarlierListWhileAPatternHoldsIt) {
 // the heap of one.
 TEST_F(Lifecycle, RepeatedInitHoldsOneCatalogue) {
   ASSERT_EQ(FcInit(), FcTrue);
-  const std::size_t one = heap_in_use();
+  const long long one = heap_in_use();
   for (int i = 0; i < 100; ++i) ASSERT_EQ(FcInit(), FcTrue);
   EXPECT_LE(distance(heap_in_use(), one), kHeapSlack);
-  EXPECT_EQ(g_state.retired, nullptr);
   FcFini();
   // One catalogue is more than the slack, so the bound above would catch
   // one kept catalogue.
@@ -235,15 +177,18 @@ TEST_F(Lifecycle, ResultsHoldTheirBuildUntilDestroyed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(FcInit(), FcTrue);
-    const std::size_t before = heap_in_use();
+    const long long before = heap_in_use();
     FontSetPtr results = c.make();
     ASSERT_NE(results, nullptr);
+    ASSERT_GT(results->nfont, 0);
     for (int i = 0; i < 50; ++i) ASSERT_EQ(FcInit(), FcTrue);
-    ASSERT_EQ(retired_builds().size(), 1u);
-    EXPECT_EQ(g_state.retired->hold.holders, c.faces.size());
+    const Build* const held = build_of(results->fonts[0]);
+    ASSERT_NE(held, nullptr);
+    EXPECT_NE(held, g_state.build);
+    for (int i = 0; i < results->nfont; ++i) EXPECT_EQ(build_of(results->fonts[i]), held);
+    EXPECT_EQ(held->hold.holders, c.faces.size());
     EXPECT_EQ(faces_of(*results), c.faces);
     results.reset();
-    EXPECT_EQ(g_state.retired, nullptr);
     EXPECT_LE(distance(heap_in_use(), before), kHeapSlack);
   }
 }
@@ -256,30 +201,33 @@ TEST_F(Lifecycle, FontSetsDestroyedAfterFini) {
       {font_, 0}, {ttc_, 0}, {ttc_, 1}, {ttc_, 2}};
   ASSERT_EQ(FcInit(), FcTrue);
   FcFini();  // what the process keeps after its first build is made now
-  const std::size_t none = heap_in_use();
+  const long long none = heap_in_use();
 
   ASSERT_EQ(FcInit(), FcTrue);
   FontSetPtr earlier(FcConfigGetFonts(nullptr, FcSetSystem));
   g_now += 5;
   ASSERT_EQ(FcInitReinitialize(), FcTrue);  // its fini retires the first build
   FontSetPtr current(FcConfigGetFonts(nullptr, FcSetSystem));
-  ASSERT_EQ(retired_builds().size(), 1u);
+  ASSERT_NE(earlier, nullptr);
+  ASSERT_NE(current, nullptr);
+  EXPECT_NE(build_of(earlier->fonts[0]), build_of(current->fonts[0]));
   FcFini();
   EXPECT_EQ(g_state.build, nullptr);
   EXPECT_EQ(g_state.ft_library, nullptr);
   EXPECT_EQ(g_state.init_marker, nullptr);
   EXPECT_EQ(g_state.first_entry, nullptr);
-  EXPECT_EQ(retired_builds().size(), 2u);
+  EXPECT_EQ(build_of(earlier->fonts[0])->hold.holders, faces.size());
+  EXPECT_EQ(build_of(current->fonts[0])->hold.holders, faces.size());
   EXPECT_EQ(faces_of(*earlier), faces);
   EXPECT_EQ(faces_of(*current), faces);
 
-  earlier.reset();
-  EXPECT_EQ(retired_builds().size(), 1u);
+  const long long both = heap_in_use();
+  earlier.reset();  // a whole catalogue goes with the set
+  EXPECT_GT(both - heap_in_use(), kHeapSlack);
   ASSERT_EQ(FcInit(), FcTrue);
   FcFini();
   EXPECT_EQ(faces_of(*current), faces);
   current.reset();
-  EXPECT_EQ(g_state.retired, nullptr);
   EXPECT_LE(distance(heap_in_use(), none), kHeapSlack);
 }
 
@@ -301,13 +249,16 @@ TEST_F(Lifecycle, FiniReleasesEverythingAndTwiceDoesNothing) {
 }
 
 TEST_F(Lifecycle, ReinitializeRebuildsWithAMarkerAllocatedFirst) {
-  ASSERT_EQ(FcInit(), FcTrue);
+  ASSERT_EQ(FcInit(), FcTrue);  // cold: the records are written
+  g_now += 5;
+  ASSERT_EQ(FcInitReinitialize(), FcTrue);  // warm, as every later build
   void* const marker = g_state.init_marker;
+  const long long one = heap_in_use();
   g_now += 5;
   EXPECT_EQ(FcInitReinitialize(), FcTrue);
   EXPECT_NE(g_state.init_marker, nullptr);
   EXPECT_NE(g_state.init_marker, marker);
-  EXPECT_EQ(g_state.retired, nullptr);
+  EXPECT_LE(distance(heap_in_use(), one), kHeapSlack);  // nothing holds the first build
   EXPECT_EQ(g_state.scan_time, g_now);
   EXPECT_EQ(vx::test::catalogue_faces(), all());
 }
@@ -336,7 +287,9 @@ TEST_F(Lifecycle, BringUpToDateAfterThirtySeconds) {
 }
 
 TEST_F(Lifecycle, BringUpToDateBeforeInitBuildsAndAfterFiniWaits) {
-  g_state.scan_time = 0;  // as at load
+  // More than 30 seconds after any build this process made before (none:
+  // the scan time is 0, as at load).
+  g_now = g_state.scan_time + 31;
   EXPECT_EQ(FcInitBringUptoDate(), FcTrue);
   EXPECT_NE(g_state.init_marker, nullptr);
   EXPECT_EQ(vx::test::catalogue_faces(), all());

@@ -27,17 +27,8 @@ using vx::platform::HINI;
 using vx::platform::PrfWriteProfileData;
 using vx::test::CatalogueFace;
 using vx::test::CatalogueTest;
-
-std::string key_of(const std::string& path, long index) {
-  char key[vx::catalogue::kKeySize];
-  EXPECT_TRUE(vx::catalogue::format_cache_key(path.c_str(), index, key));
-  return key;
-}
-
-std::vector<char> file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using vx::test::file_bytes;
+using vx::test::key_of;
 
 TEST(CompleteFontPath, BootDriveAndOfm) {
   const std::string v257 = "\\" + std::string(256, 'v');
@@ -172,8 +163,7 @@ TEST_F(CatalogueTest, ValidRecordReusedWithoutReadingTheFace) {
   // The profile's files, the database and any write-ahead log, as they are
   // between builds.
   const auto snapshot = [&] {
-    return std::vector<std::vector<char>>{file_bytes(cache_file()),
-                                          file_bytes(cache_file() + "-wal")};
+    return std::vector<std::string>{file_bytes(cache_file()), file_bytes(cache_file() + "-wal")};
   };
   const auto built = snapshot();
   with_cache([&](HINI ini) {

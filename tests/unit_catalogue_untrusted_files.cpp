@@ -29,14 +29,9 @@ using vx::platform::HINI_USERPROFILE;
 using vx::test::CatalogueFace;
 using vx::test::CatalogueTest;
 using vx::test::file_bytes;
+using vx::test::key_of;
 using vx::test::ScopedEnv;
 using Faces = std::vector<CatalogueFace>;
-
-std::string key_of(const std::string& path, long index) {
-  char key[vx::catalogue::kKeySize];
-  EXPECT_TRUE(vx::catalogue::format_cache_key(path.c_str(), index, key));
-  return key;
-}
 
 void install(const std::string& key, const std::string& value) {
   ASSERT_TRUE(vx::test::put(HINI_USERPROFILE, "PM_Fonts", key, value + '\0'));
@@ -73,6 +68,43 @@ TEST_F(CatalogueTest, SpecialFilesListedAsFontsAreSkippedAtOnce) {
   }
 }
 
+// Distributions install fonts as symbolic links: a link to a font file is
+// that file, to the scan (under the link's path, its record reused by the
+// next build) and to the query entry point; a dangling link is skipped.
+TEST_F(CatalogueTest, FontsInstalledAsLinksAreTheFilesTheyName) {
+  const std::string font = copy_fixture("family-courier-regular.ttf", "courier.ttf");
+  const std::string absolute = env_.dir().str("absolute.ttf");
+  const std::string relative = env_.dir().str("relative.ttf");
+  const std::string chained = env_.dir().str("chained.ttf");
+  const std::string dangling = env_.dir().str("dangling.ttf");
+  fs::create_symlink(font, absolute);
+  fs::create_symlink("courier.ttf", relative);
+  fs::create_symlink(absolute, chained);
+  fs::create_symlink(env_.dir().str("gone.ttf"), dangling);
+  for (const std::string& link : {absolute, relative, chained, dangling}) install(link, link);
+  const Faces want = {{absolute, 0, "Courier", "Regular"},
+                      {relative, 0, "Courier", "Regular"},
+                      {chained, 0, "Courier", "Regular"}};
+  for (const char* build : {"fresh", "from the cache"}) {
+    SCOPED_TRACE(build);
+    ASSERT_EQ(FcInit(), FcTrue);
+    EXPECT_EQ(vx::test::catalogue_faces(), want);
+  }
+  with_cache([&](HINI ini) { EXPECT_EQ(keys_of(ini, kCacheApp).size(), 3u); });
+  for (const std::string& link : {absolute, relative, chained}) {
+    SCOPED_TRACE(link);
+    int count = -1;
+    FcPattern* const p =
+        FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(link.c_str()), 0, nullptr, &count);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(count, 1);
+    FcChar8* family = nullptr;
+    EXPECT_EQ(FcPatternGetString(p, FC_FAMILY, 0, &family), FcResultMatch);
+    EXPECT_STREQ(reinterpret_cast<const char*>(family), "Courier");
+    FcPatternDestroy(p);
+  }
+}
+
 // Special files where the library looks for profiles are passed over at
 // once: the cache goes to the next place, a user profile that is no file
 // gives an empty catalogue.
@@ -102,6 +134,7 @@ TEST_F(CatalogueTest, SpecialFilesWhereProfilesAreLookedForArePassedOver) {
 TEST_F(CatalogueTest, RecordNamingAnotherFaceThanItsKeyIsReadAgain) {
   const std::string font = copy_fixture("family-helvetica-regular.ttf", "helvetica.ttf");
   const std::string victim = copy_fixture("family-courier-regular.ttf", "victim.ttf");
+  (void)copy_fixture("family-courier-regular.ttf", "helvetica.ttf.bak");
   install("helvetica", font);
   ASSERT_EQ(FcInit(), FcTrue);
   FcFini();
@@ -111,6 +144,7 @@ TEST_F(CatalogueTest, RecordNamingAnotherFaceThanItsKeyIsReadAgain) {
     std::string bytes;
   } forgeries[] = {
       {"file", 0, victim + std::string(1, '\0')},
+      {"file: the key's path and more", 0, font + ".bak" + std::string(1, '\0')},
       {"index", 624, std::string("\x07\0\0\0", 4)},
   };
   for (const auto& forged : forgeries) {

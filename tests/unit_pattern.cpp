@@ -177,7 +177,7 @@ TEST(LibraryState, IsEmptyAtLoad) {
   EXPECT_EQ(s.init_marker, nullptr);
   EXPECT_EQ(s.scan_time, 0);
   EXPECT_EQ(s.cache_profile, 0);
-  EXPECT_EQ(s.retired, nullptr);
+  EXPECT_EQ(s.build, nullptr);
 }
 
 }  // namespace

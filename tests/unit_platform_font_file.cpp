@@ -49,10 +49,10 @@ TEST(FontFile, ReadsTheFileAndGivesTheStatusThatFileStatusGives) {
 
   FontFile file;
   ASSERT_TRUE(file.open(font.c_str()));
-  std::uint8_t status[vx::kStatusSize];
+  std::uint8_t status[vx::platform::kStatusSize];
   ASSERT_TRUE(vx::platform::file_status(font.c_str(), status));
-  EXPECT_EQ(std::vector<std::uint8_t>(file.status(), file.status() + vx::kStatusSize),
-            std::vector<std::uint8_t>(status, status + vx::kStatusSize));
+  EXPECT_EQ(std::vector<std::uint8_t>(file.status(), file.status() + vx::platform::kStatusSize),
+            std::vector<std::uint8_t>(status, status + vx::platform::kStatusSize));
   EXPECT_EQ(file.size(), content.size());
 
   std::vector<unsigned char> all(content.size() + 8, 0);

@@ -1,3 +1,7 @@
+// The cache profile, in this order: the record's fields and their encoding,
+// cache keys and key lists; where the cache lives (OpenCache,
+// cache_location); whether a stored record may be used, and a fresh one;
+// pruning and dropping the records.
 #include "vx.hpp"
 
 #include "catalogue/cache_profile.hpp"
@@ -211,12 +215,11 @@ bool take_candidate(F&& take) noexcept {
 
 }  // namespace
 
-OpenCache::OpenCache() noexcept {
-  g_state.cache_profile = kNoProfile;
+OpenCache::OpenCache(FT_Library library) noexcept : library_(library) {
   const bool found = take_candidate([&](const char* name) {
     const HINI ini = platform::PrfOpenProfile(kAnchor, name);
     if (ini == kNoProfile) return false;
-    g_state.cache_profile = ini;
+    ini_ = ini;
     return true;
   });
   if (!found) {
@@ -225,20 +228,33 @@ OpenCache::OpenCache() noexcept {
     // face.
     platform::profile_batch_begin(HINI_USERPROFILE);
     user_profile_batch_ = true;
-    g_state.cache_profile = HINI_USERPROFILE;
+    ini_ = HINI_USERPROFILE;
   }
   // The records, and the key list of the pruning, come from one read of the
   // table.
-  platform::profile_reads_begin(g_state.cache_profile);
+  platform::profile_reads_begin(ini_);
 }
 
 OpenCache::~OpenCache() {
-  platform::profile_reads_end(g_state.cache_profile);
+  platform::profile_reads_end(ini_);
   if (user_profile_batch_)
     (void)platform::profile_batch_end(HINI_USERPROFILE);
-  else if (g_state.cache_profile != HINI_USERPROFILE && g_state.cache_profile != kNoProfile)
-    (void)platform::PrfCloseProfile(g_state.cache_profile);
-  g_state.cache_profile = HINI_USERPROFILE;
+  else
+    (void)platform::PrfCloseProfile(ini_);
+}
+
+CacheLocation cache_location() noexcept {
+  CacheLocation where{CacheKind::kUserProfile, {}};
+  (void)take_candidate([&](const char* name) {
+    switch (platform::profile_probe(name)) {
+      case platform::ProfileProbe::kOpens: where.kind = CacheKind::kExisting; break;
+      case platform::ProfileProbe::kWouldBeCreated: where.kind = CacheKind::kToBeCreated; break;
+      case platform::ProfileProbe::kRefused: return false;
+    }
+    copy_field(where.name, name);
+    return true;
+  });
+  return where;
 }
 
 namespace {
@@ -256,10 +272,10 @@ bool describes(const Record& record, const char* path, long index) noexcept {
 // Whether the stored record of a face is valid: it names this face, and the
 // identity word and the modification time of its status block equal those
 // of the file's present status `now`.
-bool stored_record_valid(const char* key, const char* path, long index,
+bool stored_record_valid(HINI cache, const char* key, const char* path, long index,
                          const std::uint8_t (&now)[kStatusSize], Record& record) noexcept {
   platform::ULONG length = kRecordSize;
-  if (!platform::PrfQueryProfileData(g_state.cache_profile, kCacheApp, key, record, &length) ||
+  if (!platform::PrfQueryProfileData(cache, kCacheApp, key, record, &length) ||
       length != kRecordSize || !describes(record, path, index))
     return false;
   const std::uint8_t* stored = record + kRecordStatusOffset;
@@ -275,33 +291,13 @@ bool OpenCache::take_record(const char* path, long index, const std::uint8_t (&s
                             Record& record) noexcept {
   char key[kKeySize];
   const bool has_key = format_cache_key(path, index, key);
-  if (has_key && stored_record_valid(key, path, index, status, record)) return true;
-  return cache_store_face(index, record, path, has_key ? key : nullptr, status);
+  if (has_key && stored_record_valid(ini_, key, path, index, status, record)) return true;
+  return cache_store_face(library_, ini_, index, record, path, has_key ? key : nullptr, status);
 }
 
-CacheLocation cache_location() noexcept {
-  CacheLocation where{CacheKind::kUserProfile, {}};
-  (void)take_candidate([&](const char* name) {
-    switch (platform::profile_probe(name)) {
-      case platform::ProfileProbe::kOpens: where.kind = CacheKind::kExisting; break;
-      case platform::ProfileProbe::kWouldBeCreated: where.kind = CacheKind::kToBeCreated; break;
-      case platform::ProfileProbe::kRefused: return false;
-    }
-    copy_field(where.name, name);
-    return true;
-  });
-  return where;
-}
-
-bool cache_store_face(long index, Record& record, const char* path, const char* key) noexcept {
-  std::uint8_t status[kStatusSize];
-  if (!platform::file_status(path, status)) return false;
-  return cache_store_face(index, record, path, key, status);
-}
-
-bool cache_store_face(long index, Record& record, const char* path, const char* key,
-                      const std::uint8_t (&status)[kStatusSize]) noexcept {
-  const FacePtr face = open_checked_face(g_state.ft_library, path, index);
+bool cache_store_face(FT_Library library, HINI cache, long index, Record& record, const char* path,
+                      const char* key, const std::uint8_t (&status)[kStatusSize]) noexcept {
+  const FacePtr face = open_checked_face(library, path, index);
   if (!face) return false;
   StoredFace fresh{};
   copy_field(fresh.file, path);
@@ -314,18 +310,17 @@ bool cache_store_face(long index, Record& record, const char* path, const char* 
   fresh.index = static_cast<std::uint32_t>(index);
   record_encode(fresh, record);
   if (key != nullptr)
-    (void)platform::PrfWriteProfileData(g_state.cache_profile, kCacheApp, key, record, kRecordSize);
+    (void)platform::PrfWriteProfileData(cache, kCacheApp, key, record, kRecordSize);
   return true;
 }
 
-bool cache_prune() noexcept {
-  const KeyList keys = profile_list_keys(g_state.cache_profile, kCacheApp);
+bool cache_prune(HINI cache, const FontEntry* first) noexcept {
+  const KeyList keys = profile_list_keys(cache, kCacheApp);
   if (!keys) return false;
   EntryKeys kept;
-  if (!kept.build(g_state.first_entry)) return false;
+  if (!kept.build(first)) return false;
   keys.for_each([&](const char* key) {
-    if (!kept.take(key))
-      (void)platform::PrfWriteProfileData(g_state.cache_profile, kCacheApp, key, nullptr, 0);
+    if (!kept.take(key)) (void)platform::PrfWriteProfileData(cache, kCacheApp, key, nullptr, 0);
   });
   return true;
 }

@@ -17,7 +17,7 @@
 
 #include "vx.hpp"
 
-#include "catalogue/state.hpp"
+#include "font_entry.hpp"
 #include "platform/platform.hpp"
 
 #include <cstddef>
@@ -25,6 +25,8 @@
 #include <cstring>
 
 namespace vx::catalogue {
+
+using platform::kStatusSize;  // the status block that a record stores
 
 inline constexpr const char kCacheApp[] = "PM_Fonts_Vornelix_Cache_v1.3_with_GCC";
 inline constexpr const char kCacheFileName[] = "fccache.ini";
@@ -100,32 +102,37 @@ class KeyList {
 [[nodiscard]] KeyList profile_list_keys(platform::HINI profile, const char* app) noexcept;
 
 // Makes the record of face `index` of `path` from the font file into
-// `record` and, when `key` is not null, writes it to the cache profile
-// under `key`. False when the face cannot be used: FreeType cannot open it,
-// the file has no status, or the face has no family name at all.
-[[nodiscard]] bool cache_store_face(long index, Record& record, const char* path,
-                                    const char* key) noexcept;
-// The same for a path whose status the caller has just taken.
-[[nodiscard]] bool cache_store_face(long index, Record& record, const char* path, const char* key,
+// `record`, opening the face with `library`, and, when `key` is not null,
+// writes it to the open profile `cache` under `key`. `status` is the file's,
+// just taken (platform::file_status). False when the face cannot be used:
+// FreeType cannot open it, or the face has no family name at all.
+[[nodiscard]] bool cache_store_face(FT_Library library, platform::HINI cache, long index,
+                                    Record& record, const char* path, const char* key,
                                     const std::uint8_t (&status)[kStatusSize]) noexcept;
 
-// Deletes every cache record whose key no catalogue entry uses (keys are
-// compared ignoring case; each entry keeps at most one key). False when the
-// key list cannot be allocated.
-[[nodiscard]] bool cache_prune() noexcept;
+// Deletes every record of the open profile `cache` whose key no entry of the
+// list from `first` uses (keys are compared ignoring case; each entry keeps
+// at most one key). False when the key list cannot be allocated.
+[[nodiscard]] bool cache_prune(platform::HINI cache, const FontEntry* first) noexcept;
 
 // The cache profile of one build, open while the object lives: the first
 // of $HOME\fccache.ini, $TEMP\fccache.ini and fccache.ini in the current
 // directory that opens, else the user profile (whose records are then
-// committed together when the object dies). Its handle is in
-// g_state.cache_profile meanwhile; afterwards that is HINI_USERPROFILE and
-// a file profile is closed, its records committed.
+// committed together when the object dies). A file profile is closed, its
+// records committed, when the object dies. The object hands its profile and
+// the build's FreeType library to what reads and stores the records.
 class OpenCache {
  public:
-  OpenCache() noexcept;
+  // `library` opens the faces whose records are made afresh; it must
+  // outlive the object.
+  explicit OpenCache(FT_Library library) noexcept;
   ~OpenCache();
   OpenCache(const OpenCache&) = delete;
   OpenCache& operator=(const OpenCache&) = delete;
+
+  // The open profile: a file profile's handle, or HINI_USERPROFILE.
+  [[nodiscard]] platform::HINI handle() const noexcept { return ini_; }
+  [[nodiscard]] FT_Library library() const noexcept { return library_; }
 
   // The record of face `index` of `path` into `record` (cleared by the
   // caller): the stored one while it names this face and `status` (the
@@ -135,10 +142,12 @@ class OpenCache {
   [[nodiscard]] bool take_record(const char* path, long index,
                                  const std::uint8_t (&status)[kStatusSize],
                                  Record& record) noexcept;
-  // cache_prune on this profile.
-  [[nodiscard]] bool prune() noexcept { return cache_prune(); }
+  // cache_prune on this profile, keeping the records of the list from `first`.
+  [[nodiscard]] bool prune(const FontEntry* first) noexcept { return cache_prune(ini_, first); }
 
  private:
+  FT_Library library_;
+  platform::HINI ini_ = platform::kNoProfile;
   bool user_profile_batch_ = false;
 };
 

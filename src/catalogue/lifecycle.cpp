@@ -1,3 +1,6 @@
+// The catalogue's lifecycle, in this order: releasing and retiring builds;
+// init, fini and the rebuilds; the lazy start, the entries' holds, and the
+// seam through which tests install a catalogue.
 #include "vx.hpp"
 
 #include "catalogue/lifecycle.hpp"
@@ -32,28 +35,20 @@ void release_build(Build* b) noexcept {
   deallocate(b);
 }
 
-// The release that the last pattern of a retired build runs (vx::drop): the
-// build leaves the retired list and goes.
-void release_retired(BuildHold* hold) noexcept {
-  Build* const b = reinterpret_cast<Build*>(hold);  // hold is the record's first member
-  (b->prev != nullptr ? b->prev->next : g_state.retired) = b->next;
-  if (b->next != nullptr) b->next->prev = b->prev;
-  release_build(b);
+// The release that the last pattern of a build that is no longer current
+// runs (vx::drop).
+void release_unheld(BuildHold* hold) noexcept {
+  release_build(reinterpret_cast<Build*>(hold));  // hold is the record's first member
 }
 
 // Ends a build's time as current, once what it owns is in the record: it
-// goes at once when no pattern holds it, else it waits in the retired list
-// for its last pattern.
+// goes at once when no pattern holds it, else its last pattern releases it.
 void retire(Build* b) noexcept {
   if (b->hold.holders == 0) {
     release_build(b);
     return;
   }
-  b->hold.release_when_unheld = release_retired;
-  b->prev = nullptr;
-  b->next = g_state.retired;
-  if (b->next != nullptr) b->next->prev = b;
-  g_state.retired = b;
+  b->hold.release_when_unheld = release_unheld;
 }
 
 // The marker of a complete build. The one it replaces goes with the previous
@@ -91,14 +86,21 @@ bool init() noexcept {
   }
   g_state.build = fresh;
   g_state.ft_library = library.release();
+  g_state.first_entry = nullptr;
+  g_state.last_entry = nullptr;
 
+  EntryList list{nullptr, nullptr};
   bool scanned = false;
   bool pruned = false;
   {
-    OpenCache cache;
-    scanned = scan_installed_fonts(cache);
-    pruned = scanned && cache.prune();
+    OpenCache cache(g_state.ft_library);
+    g_state.cache_profile = cache.handle();
+    scanned = scan_installed_fonts(cache, list);
+    pruned = scanned && cache.prune(list.first);
   }  // closed: the build's records are committed
+  g_state.cache_profile = platform::HINI_USERPROFILE;
+  g_state.first_entry = list.first;
+  g_state.last_entry = list.last;
   if (!scanned) {
     // The marker stays the current one, so the previous build goes without it.
     if (previous != nullptr) retire(previous);
@@ -162,6 +164,13 @@ void attach_entry(FcPattern& p, const FontEntry& e) noexcept {
   // that owns the entry lets it.
   p.entry = const_cast<FontEntry*>(&e);
   p.build = current;
+}
+
+EntryList entries_set_for_testing(EntryList list) noexcept {
+  const EntryList before{g_state.first_entry, g_state.last_entry};
+  g_state.first_entry = list.first;
+  g_state.last_entry = list.last;
+  return before;
 }
 
 }  // namespace vx::catalogue

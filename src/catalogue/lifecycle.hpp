@@ -4,6 +4,7 @@
 
 #include "vx.hpp"
 
+#include "catalogue/state.hpp"
 #include "font_entry.hpp"
 #include "pattern/pattern.hpp"
 
@@ -38,6 +39,12 @@ void fini() noexcept;
 // initialised. A failed start is retried by the next call; the caller goes
 // on either way.
 void start_if_needed() noexcept;
+
+// The one seam through which tests and benchmarks make a catalogue of their
+// own: makes `list` (the caller's, alive until it is put back) the current
+// list, with no build behind it, and returns the list it replaces, which
+// the caller restores the same way before the next init or fini.
+EntryList entries_set_for_testing(EntryList list) noexcept;
 
 // Makes p refer to e, an entry of the current list, holding the current
 // build (see build_hold) instead of any build p held before. Costs one

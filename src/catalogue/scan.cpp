@@ -26,25 +26,25 @@ char boot_drive_letter() noexcept {
 
 enum class Stored { kValid, kAbsent, kUnusable };
 
-void append(FontEntry* entry) noexcept {
+void append(EntryList& list, FontEntry* entry) noexcept {
   entry->next = nullptr;
-  if (g_state.last_entry != nullptr)
-    g_state.last_entry->next = entry;
+  if (list.last != nullptr)
+    list.last->next = entry;
   else
-    g_state.first_entry = entry;
-  g_state.last_entry = entry;
+    list.first = entry;
+  list.last = entry;
 }
 
 // Appends the usable faces of one font file; stops at the first entry that
 // cannot be allocated.
-void scan_file(OpenCache& cache, const char* path) noexcept {
+void scan_file(OpenCache& cache, EntryList& list, const char* path) noexcept {
   // One open of the file serves every face: it is a regular file (nothing
   // else reaches FreeType), its status decides each record's validity, and
   // FreeType reads it through that descriptor.
   platform::FontFile file;
   if (!file.open(path)) return;
   const ScannedFile scanned(path, file);
-  const FT_Long faces = count_checked_faces(g_state.ft_library, path);
+  const FT_Long faces = count_checked_faces(cache.library(), path);
   for (FT_Long i = 0; i < faces; ++i) {
     Record record{};
     if (!cache.take_record(path, i, file.status(), record)) continue;
@@ -52,7 +52,7 @@ void scan_file(OpenCache& cache, const char* path) noexcept {
     record_decode(record, face);
     FontEntry* const entry = make_font_entry(face.file, face.family, face.style, face.index);
     if (entry == nullptr) return;
-    append(entry);
+    append(list, entry);
   }
 }
 
@@ -62,11 +62,11 @@ void scan_file(OpenCache& cache, const char* path) noexcept {
 // on memory at every step. Then links each entry to the one kAheadStep
 // further (sweep_entries). The entries stay where they are when a copy
 // cannot be allocated.
-void lay_out_in_order() noexcept {
+void lay_out_in_order(EntryList& list) noexcept {
   FontEntry* first = nullptr;
   FontEntry* last = nullptr;
   bool complete = true;
-  for (FontEntry* e = g_state.first_entry; e != nullptr; e = e->next) {
+  for (FontEntry* e = list.first; e != nullptr; e = e->next) {
     FontEntry* const copy = copy_font_entry(*e);
     if (copy == nullptr) {
       complete = false;
@@ -77,17 +77,14 @@ void lay_out_in_order() noexcept {
   }
   // Whichever list is not kept is released; the old one only after every
   // copy is made, so that no copy reuses an old entry's place.
-  FontEntry* drop = complete ? g_state.first_entry : first;
+  FontEntry* drop = complete ? list.first : first;
   while (drop != nullptr) {
     FontEntry* const next = drop->next;
     deallocate(drop);
     drop = next;
   }
-  if (complete) {
-    g_state.first_entry = first;
-    g_state.last_entry = last;
-  }
-  link_ahead(g_state.first_entry);
+  if (complete) list = EntryList{first, last};
+  link_ahead(list.first);
 }
 
 }  // namespace
@@ -110,9 +107,8 @@ bool complete_font_path(const char* value, char boot_drive, char (&path)[kPathSi
   return true;
 }
 
-bool scan_installed_fonts(OpenCache& cache) noexcept {
-  g_state.first_entry = nullptr;
-  g_state.last_entry = nullptr;
+bool scan_installed_fonts(OpenCache& cache, EntryList& list) noexcept {
+  list = EntryList{nullptr, nullptr};
   const char drive = boot_drive_letter();
   // The faces read afresh share one converter per code set.
   const NameConverterScope converters;
@@ -130,9 +126,9 @@ bool scan_installed_fonts(OpenCache& cache) noexcept {
     if (std::strlen(value) > kPathSize - 1) return;
     char path[kPathSize];
     if (!complete_font_path(value, drive, path)) return;
-    scan_file(cache, path);
+    scan_file(cache, list, path);
   });
-  lay_out_in_order();
+  lay_out_in_order(list);
   return true;
 }
 

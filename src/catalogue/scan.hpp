@@ -17,11 +17,12 @@ inline constexpr const char kInstalledFontsApp[] = "PM_Fonts";
 [[nodiscard]] bool complete_font_path(const char* value, char boot_drive,
                                       char (&path)[kPathSize]) noexcept;
 
-// Replaces the catalogue list with one entry per usable face of every file
-// that "PM_Fonts" of the user profile lists, in key order and then by face
-// index, taking each face's record from the open cache profile (stored while
-// valid, else read afresh). The previous list is left to the caller. False,
-// with an empty list, when the key list cannot be allocated.
-[[nodiscard]] bool scan_installed_fonts(OpenCache& cache) noexcept;
+// Makes `list` (its previous entries left to the caller) one entry per
+// usable face of every file that "PM_Fonts" of the user profile lists, in
+// key order and then by face index, taking each face's record from the open
+// cache profile (stored while valid, else read afresh with the cache's
+// FreeType library). The caller owns the entries. False, with an empty
+// list, when the key list cannot be allocated.
+[[nodiscard]] bool scan_installed_fonts(OpenCache& cache, EntryList& list) noexcept;
 
 }  // namespace vx::catalogue

@@ -6,6 +6,7 @@
 
 #include "font_entry.hpp"
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <type_traits>
@@ -16,21 +17,29 @@ namespace vx::catalogue {
 // the patterns that refer to its entries see it. While the build is current
 // those three live in LibraryState and the fields here are null; when an
 // init or a fini ends the build while patterns still refer to it, they move
-// here and the record joins the retired list until the last such pattern is
-// destroyed. A build that no pattern refers to is released as soon as it
-// stops being current, so every retired record has holders.
+// here and the record waits for the last such pattern, whose drop releases
+// it. A build that no pattern refers to is released as soon as it stops
+// being current.
 struct Build {
   BuildHold hold;  // first: patterns hold &hold, which is the record's address
   FT_Library ft_library;
   FontEntry* first_entry;
   void* init_marker;
-  Build* prev;  // retired list, linked both ways so a record leaves it at once
-  Build* next;
+};
+// The release that a pattern's drop runs turns &hold back into the record.
+static_assert(std::is_standard_layout_v<Build>);
+static_assert(offsetof(Build, hold) == 0);
+
+// The two ends of a catalogue list, linked through FontEntry::next; both
+// null for an empty list.
+struct EntryList {
+  FontEntry* first;
+  FontEntry* last;
 };
 
 // Every process has one, zero at load. Owns the FreeType library object and
 // the entry list; patterns only borrow entries, and hold the Build that
-// counts them.
+// counts them. Only the lifecycle (lifecycle.cpp) writes it.
 struct LibraryState {
   FT_Library ft_library;
   std::int32_t cache_profile;  // 0 never opened, -1 closed or user profile
@@ -41,8 +50,6 @@ struct LibraryState {
   // The record of the list above: set by every init that gets past the
   // FreeType object, null before the first and after fini.
   Build* build;
-  // Earlier builds that patterns still refer to, newest first.
-  Build* retired;
 };
 static_assert(std::is_trivially_destructible_v<LibraryState>);
 static_assert(std::is_aggregate_v<LibraryState>);

@@ -94,40 +94,11 @@ VX_API FcBool FcPatternAddWeak(FcPattern* p, const char* object, FcValue value, 
 
 VX_API FcPattern* FcPatternBuild(FcPattern* p, ...) VX_NOTHROW {
   catalogue::start_if_needed();
-  FcPattern* const created = p == nullptr ? pattern::create() : nullptr;
-  FcPattern* const target = p != nullptr ? p : created;
-  if (target == nullptr) return nullptr;
-
   va_list args;
   va_start(args, p);
-  bool ok = true;
-  while (const char* name = va_arg(args, const char*)) {
-    const int type = va_arg(args, int);
-    FcValue value{};
-    switch (type) {
-      case FcTypeVoid: ok = false; break;
-      case FcTypeInteger:
-      case FcTypeBool: value.u.i = va_arg(args, int); break;
-      case FcTypeDouble: value.u.d = va_arg(args, double); break;
-      case FcTypeString:
-      case FcTypeMatrix:
-      case FcTypeCharSet:
-      case FcTypeFTFace:
-      case FcTypeLangSet: value.u.f = va_arg(args, void*); break;
-      default: continue;  // an unknown code carries no value
-    }
-    if (!ok) break;
-    value.type = static_cast<FcType>(type);
-    if (type == FcTypeString) value.u.s = static_cast<const FcChar8*>(value.u.f);
-    if (!pattern::add_value(target, name, value)) {
-      ok = false;
-      break;
-    }
-  }
+  FcPattern* const built = pattern::build(p, args);
   va_end(args);
-  if (ok) return target;
-  pattern::destroy(created);
-  return nullptr;
+  return built;
 }
 
 VX_API FcFontSet* FcFontSetCreate(void) VX_NOTHROW { return pattern::font_set_create(); }

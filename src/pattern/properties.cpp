@@ -1,3 +1,6 @@
+// Property access by published name, in this order: the names and each
+// type's slots; the getters; the adders; build, the argument list of
+// FcPatternBuild.
 #include "vx.hpp"
 
 #include "pattern/properties.hpp"
@@ -222,6 +225,35 @@ bool add_value(FcPattern* p, const char* name, const FcValue& value) noexcept {
     case FcTypeFTFace: return add_face(p, name, static_cast<FT_Face>(value.u.f));
     default: return true;  // stores nothing and examines nothing
   }
+}
+
+FcPattern* build(FcPattern* p, va_list args) noexcept {
+  FcPattern* const created = p == nullptr ? create() : nullptr;
+  FcPattern* const target = p != nullptr ? p : created;
+  if (target == nullptr) return nullptr;
+  while (const char* name = va_arg(args, const char*)) {
+    const int type = va_arg(args, int);
+    FcValue value{};
+    switch (type) {
+      case FcTypeVoid: destroy(created); return nullptr;
+      case FcTypeInteger:
+      case FcTypeBool: value.u.i = va_arg(args, int); break;
+      case FcTypeDouble: value.u.d = va_arg(args, double); break;
+      case FcTypeString:
+      case FcTypeMatrix:
+      case FcTypeCharSet:
+      case FcTypeFTFace:
+      case FcTypeLangSet: value.u.f = va_arg(args, void*); break;
+      default: continue;  // an unknown code carries no value
+    }
+    value.type = static_cast<FcType>(type);
+    if (type == FcTypeString) value.u.s = static_cast<const FcChar8*>(value.u.f);
+    if (!add_value(target, name, value)) {
+      destroy(created);
+      return nullptr;
+    }
+  }
+  return target;
 }
 
 }  // namespace vx::pattern

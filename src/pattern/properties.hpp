@@ -3,6 +3,8 @@
 
 #include "vx.hpp"
 
+#include <cstdarg>
+
 namespace vx::pattern {
 
 // The properties, each known to the functions of one type only.
@@ -51,5 +53,14 @@ bool add_string(FcPattern* p, const char* name, const FcChar8* value) noexcept;
 bool add_bool(FcPattern* p, const char* name, FcBool value) noexcept;
 bool add_face(FcPattern* p, const char* name, FT_Face value) noexcept;
 bool add_value(FcPattern* p, const char* name, const FcValue& value) noexcept;
+
+// Adds the groups of `args` to p, or to a new pattern when p is null: each
+// group a property name, a type code and a value of that type, the list
+// ended by a null name. A group of an unknown type code carries no value
+// and is skipped. A group of FcTypeVoid, or one that add_value refuses,
+// ends the list with a failure: null, a new pattern destroyed, p keeping the
+// groups added before. Returns the pattern otherwise; the caller owns a new
+// one, and ends `args`.
+[[nodiscard]] FcPattern* build(FcPattern* p, va_list args) noexcept;
 
 }  // namespace vx::pattern

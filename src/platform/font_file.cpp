@@ -10,6 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// These calls bypass the system-call table of system.cpp on purpose: a font
+// file that cannot be read is a font that is skipped, never a profile change
+// half made, and the fault sweeps over that table are about the latter.
+
 namespace vx::platform {
 
 FontFile::~FontFile() { close(); }
@@ -29,7 +33,7 @@ bool FontFile::open(const char* path) noexcept {
   do {
     // O_NOCTTY: a terminal listed as a font must not become the process's
     // controlling terminal by being opened.
-    fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return false;
   struct stat st {};

@@ -8,11 +8,13 @@
 
 /* Every macro of the header, so that a missing or misspelt one fails. */
 static const char* const property_names[] = {
-    FC_FAMILY,     FC_STYLE,      FC_SLANT,    FC_WEIGHT,          FC_SIZE,      FC_PIXEL_SIZE,
-    FC_FILE,       FC_INDEX,      FC_LANG,     FC_OUTLINE,         FC_ANTIALIAS, FC_HINTING,
-    FC_HINT_STYLE, FC_RGBA,       FC_EMBOLDEN, FC_VERTICAL_LAYOUT, FC_AUTOHINT,  FC_EMBEDDED_BITMAP,
-    FC_FT_FACE,    FC_WIDTH,      FC_DPI,      FC_SCALABLE,        FC_FULLNAME,  FC_POSTSCRIPT_NAME,
-    FC_SPACING,    FC_FONTFORMAT, FC_CHARSET};
+    FC_FAMILY,          FC_STYLE,    FC_SLANT,           FC_WEIGHT, FC_SIZE,
+    FC_PIXEL_SIZE,      FC_FILE,     FC_INDEX,           FC_LANG,   FC_OUTLINE,
+    FC_ANTIALIAS,       FC_HINTING,  FC_HINT_STYLE,      FC_RGBA,   FC_EMBOLDEN,
+    FC_VERTICAL_LAYOUT, FC_AUTOHINT, FC_EMBEDDED_BITMAP, FC_FT_FACE};
+static const char* const refused_names[] = {
+    FC_WIDTH,   FC_DPI,        FC_SCALABLE, FC_FULLNAME, FC_POSTSCRIPT_NAME,
+    FC_SPACING, FC_FONTFORMAT, FC_CHARSET,  FC_COLOR};
 
 static const int constants[] = {FcTrue,
                                 FcFalse,
@@ -44,6 +46,10 @@ static const int constants[] = {FcTrue,
                                 FC_WIDTH_EXPANDED,
                                 FC_WIDTH_EXTRAEXPANDED,
                                 FC_WIDTH_ULTRAEXPANDED,
+                                FC_PROPORTIONAL,
+                                FC_DUAL,
+                                FC_MONO,
+                                FC_CHARCELL,
                                 FC_HINT_NONE,
                                 FC_HINT_SLIGHT,
                                 FC_HINT_MEDIUM,
@@ -139,8 +145,8 @@ int main(void) {
   sum += FcConfigUptoDate(config);
   sum += (int)FcLangSetHasLang(langset, name);
   sum += FcStrCmpIgnoreCase(name, name);
-  sum += (int)wide + enumerators() + property_names[(unsigned)count % 27u][0] +
-         constants[(unsigned)count % 34u];
+  sum += (int)wide + enumerators() + property_names[(unsigned)count % 19u][0] +
+         refused_names[(unsigned)count % 9u][0] + constants[(unsigned)count % 38u];
   sum += os != NULL ? os->nobject + os->sobject + (os->objects != NULL) : 0;
 
   FcObjectSetDestroy(os);

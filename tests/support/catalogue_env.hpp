@@ -8,6 +8,7 @@
 #include "catalogue/cache_profile.hpp"
 #include "catalogue/state.hpp"
 #include "platform/platform.hpp"
+#include "support/files.hpp"
 #include "support/test_env.hpp"
 
 #include <gtest/gtest.h>
@@ -21,8 +22,12 @@
 
 namespace vx::test {
 
-inline std::string fixture(const std::string& name) {
-  return std::string(VX_FIXTURES) + "/" + name;
+// The cache key of face `index` of `path`; fails the test when the key
+// would not fit.
+inline std::string key_of(const std::string& path, long index) {
+  char key[vx::catalogue::kKeySize];
+  EXPECT_TRUE(vx::catalogue::format_cache_key(path.c_str(), index, key));
+  return key;
 }
 
 // One catalogue entry as the tests compare it.

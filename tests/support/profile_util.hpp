@@ -1,8 +1,9 @@
 // Small helpers over the profile calls for tests: an owning handle, typed
-// reads and writes, the key list as a vector, file bytes.
+// reads and writes, the key list as a vector (and the file helpers).
 #pragma once
 
 #include "platform/platform.hpp"
+#include "support/files.hpp"
 
 #include <cstring>
 #include <fstream>
@@ -75,15 +76,6 @@ inline std::vector<std::string> keys(HINI ini, const std::string& app) {
     at += n + 1;
   }
   return names;
-}
-
-inline std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void write_file_bytes(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 }  // namespace vx::test

@@ -5,7 +5,7 @@
 
 #include "vx.hpp"
 
-#include "catalogue/state.hpp"
+#include "catalogue/lifecycle.hpp"
 #include "select/names.hpp"
 
 #include <cstddef>
@@ -26,8 +26,7 @@ class TestCatalogue {
   // Entry i has the file "/fonts/face<i>.ttf" and the face index 100 + i, so
   // that a result's file and index show which entry it came from.
   TestCatalogue(std::initializer_list<Face> faces) : TestCatalogue(std::vector<Face>(faces)) {}
-  explicit TestCatalogue(const std::vector<Face>& faces)
-      : saved_first_(catalogue::g_state.first_entry), saved_last_(catalogue::g_state.last_entry) {
+  explicit TestCatalogue(const std::vector<Face>& faces) {
     for (std::size_t i = 0; i < faces.size(); ++i) {
       const std::string file = "/fonts/face" + std::to_string(i) + ".ttf";
       vx::FontEntry* e = vx::make_font_entry(file.c_str(), faces[i].family, faces[i].style,
@@ -35,12 +34,12 @@ class TestCatalogue {
       if (!entries_.empty()) entries_.back()->next = e;
       entries_.push_back(e);
     }
-    catalogue::g_state.first_entry = entries_.empty() ? nullptr : entries_.front();
-    catalogue::g_state.last_entry = entries_.empty() ? nullptr : entries_.back();
+    saved_ = catalogue::entries_set_for_testing(
+        entries_.empty() ? catalogue::EntryList{nullptr, nullptr}
+                         : catalogue::EntryList{entries_.front(), entries_.back()});
   }
   ~TestCatalogue() {
-    catalogue::g_state.first_entry = saved_first_;
-    catalogue::g_state.last_entry = saved_last_;
+    (void)catalogue::entries_set_for_testing(saved_);
     for (vx::FontEntry* e : entries_) vx::deallocate(e);
   }
   TestCatalogue(const TestCatalogue&) = delete;
@@ -58,8 +57,7 @@ class TestCatalogue {
 
  private:
   std::vector<vx::FontEntry*> entries_;  // owned, linked in this order
-  vx::FontEntry* saved_first_;
-  vx::FontEntry* saved_last_;
+  catalogue::EntryList saved_{};
 };
 
 }  // namespace vx::test

@@ -2,6 +2,7 @@
 // TestEnv set, and collects its exit status and output.
 #pragma once
 
+#include "support/files.hpp"
 #include "support/test_env.hpp"
 
 #include <fcntl.h>
@@ -23,16 +24,11 @@ struct Outcome {
   std::string out, err;
 };
 
-inline std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 // Standard output and error go through files in the test's directory;
-// standard input is /dev/null.
-inline Outcome run_tool(const std::vector<std::string>& args, const TestEnv& env) {
+// standard input is /dev/null. A non-empty `cwd` is the tool's working
+// directory.
+inline Outcome run_tool(const std::vector<std::string>& args, const TestEnv& env,
+                        const std::string& cwd = {}) {
   const std::string out_path = env.dir().str("stdout"), err_path = env.dir().str("stderr");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -41,6 +37,7 @@ inline Outcome run_tool(const std::vector<std::string>& args, const TestEnv& env
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   std::vector<std::string> words{VX_TOOL};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -54,8 +51,8 @@ inline Outcome run_tool(const std::vector<std::string>& args, const TestEnv& env
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   posix_spawn_file_actions_destroy(&actions);
-  r.out = slurp(out_path);
-  r.err = slurp(err_path);
+  r.out = file_bytes(out_path);
+  r.err = file_bytes(err_path);
   return r;
 }
 

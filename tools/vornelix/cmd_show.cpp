@@ -1,10 +1,15 @@
 // show: pictures of what the library chooses, drawn in the chosen faces
-// themselves; captions are set in an installed face too (a sans one when
-// there is one), never in a font of the tool's own.
+// themselves; captions are set in installed faces too (a sans one when there
+// is one, others for the characters it lacks), never in a font of the
+// tool's own. The command decides what a page shows (page.hpp lays it out,
+// render.hpp draws it, png_write.hpp writes it).
 #include "cli.hpp"
+#include "coverage.hpp"
 #include "output.hpp"
+#include "page.hpp"
 #include "png_write.hpp"
 #include "render.hpp"
+#include "sample.hpp"
 
 #include "catalogue/catalogue.hpp"
 #include "pattern/font_set.hpp"
@@ -16,7 +21,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <map>
 #include <set>
+#include <span>
 
 namespace vx::cli {
 
@@ -32,18 +39,22 @@ constexpr const char* kShowHelp =
 Draws what the library chooses into a PNG file. The first form asks for the
 best face as `match` does and draws a specimen: a caption (family, style,
 file, face index, the pass that chose the face, and how many characters of
-the sample the face lacks) and the sample text at several sizes. Characters
-the face lacks show as its missing-glyph box. --list draws a sheet with one
-row per installed face (of the families containing F): the family and style
-set in the face itself and its file in small plain type.
+the sample the face lacks) and the sample at several sizes, each line led by
+its size. A missing character shows as the face's missing-glyph box, or as a
+plain box where that glyph is blank. --list draws a sheet with one row per
+installed face (of the families containing F): the family and style set in
+the face itself (or, for a face that cannot draw its name, in caption type
+followed by a row of its own characters) and its file below.
 
 request options (as for match):
   --family F, --style S, --weight N, --bold, --slant N, --italic, --lang L,
   --pixelsize X, --no-outline, --sort
 options:
-  --text T         the sample text (a newline in T starts a line); default: a
-                   pangram and the digits, and a line in the script of a
-                   Chinese, Japanese or Korean family name
+  --text T         the sample text (a newline in T starts a line; it must
+                   hold more than blanks); default: what the face's character
+                   map draws: a Latin pangram and the digits, a Chinese,
+                   Japanese or Korean line by which of them it covers best,
+                   or else a row of the face's own characters
   --size PX        draw the sample at this one size in pixels (the default is
                    12, 18, 24, 36 and 48); with --list the size of the names
   --list           a sheet of the installed faces instead of a specimen
@@ -51,42 +62,21 @@ options:
                    FILE-2.png, FILE-3.png, ...
   -o FILE          the PNG file to write (default specimen.png); the path of
                    every file written is printed
-  --width PX       the picture's width (default 960)
+  --width PX       the picture's width (default 960; a sheet without --width
+                   narrows to what it holds, in two columns when names are short)
   --dark           light text on a dark background
-The file appears complete or not at all. Equal requests over the same fonts
-give equal bytes.
+Captions are set in an installed sans face; a character it lacks comes from
+another installed face that has it. The file appears complete or not at all.
+Equal requests over the same fonts give equal bytes.
 exit status: 0 written, 1 nothing matched, 2 usage error or the file cannot
 be written
 )";
 
-constexpr const char* kPangram = "The quick brown fox jumps over the lazy dog. 0123456789";
 constexpr int kDefaultSizes[] = {12, 18, 24, 36, 48};
 constexpr int kDefaultWidth = 960;
 constexpr int kDefaultLimit = 40;
 constexpr std::size_t kMaxPixels = std::size_t{1} << 27;  // 128 MiB of grey
-constexpr std::uint8_t kFullInk = 255, kSecondaryInk = 165;
-
-// A line in the script of a family name that is Japanese, Korean or Chinese,
-// or nothing. Kana tell Japanese from Chinese.
-const char* script_sample(const std::string& family) {
-  bool han = false, kana = false, hangul = false;
-  for (const auto& [at, c] : decode_utf8(family)) {
-    han |= (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0x3400 && c <= 0x4DBF);
-    kana |= c >= 0x3040 && c <= 0x30FF;
-    hangul |= c >= 0xAC00 && c <= 0xD7AF;
-  }
-  if (kana) return "いろはにほへと ちりぬるを 日本語の文字";
-  if (hangul) return "다람쥐 헌 쳇바퀴에 타고파";
-  if (han) return "天地人 日月山川 上下大小 永";
-  return nullptr;
-}
-
-// True when the face has a glyph for every character of text.
-bool covers(const DrawFace& face, const std::string& text) {
-  for (const auto& [at, c] : decode_utf8(text))
-    if (!face.has_char(c)) return false;
-  return true;
-}
+constexpr std::size_t kOwnCharacters = 24;                // a sheet row's own characters
 
 std::string hex_code(std::uint32_t c) {
   char buf[16];
@@ -94,30 +84,95 @@ std::string hex_code(std::uint32_t c) {
   return buf;
 }
 
-// The face that sets captions: the first installed face of a family
-// containing "sans" whose style names no weight or slant (the library's own
-// answer for "sans" tells only bold from not bold, and may be a light face),
-// else that answer, else the first installed face.
-std::optional<FaceRow> caption_face() {
-  for (const FontEntry& e : catalogue::entries())
-    if (e.style_keys == 0 && vx::contains_ignore_case(e.family, "sans"))
-      return FaceRow{e.family, e.style, e.file, static_cast<int>(e.index)};
-  PatternPtr request(FcPatternCreate());
-  if (request == nullptr) return std::nullopt;
-  FcPatternAddString(request.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans"));
-  FcDefaultSubstitute(request.get());
-  FcResult result = FcResultNoMatch;
-  PatternPtr sans(FcFontMatch(nullptr, request.get(), &result));
-  if (sans != nullptr) return row_of(sans.get());
-  FontSetPtr all(FcConfigGetFonts(nullptr, FcSetSystem));
-  if (all == nullptr || all->nfont == 0) return std::nullopt;
-  return row_of(all->fonts[0]);
-}
+// The faces one show command draws with: one FreeType library for all of
+// them, and every face opened once, on first use.
+class FaceShelf {
+ public:
+  // False when FreeType cannot start.
+  bool start() {
+    library_ = catalogue::make_library();
+    return library_ != nullptr;
+  }
+
+  // Face `index` of `file`, opened on the first call; null when it cannot be
+  // opened. Borrowed: valid as long as the shelf.
+  DrawFace* open(const std::string& file, int index) {
+    auto [it, added] = faces_.try_emplace({file, index < 0 ? 0 : index});
+    if (added) it->second = DrawFace::open(library_.get(), file, index);
+    return it->second.get();
+  }
+
+  // The face that sets captions: the first installed face of a family
+  // containing "sans" whose style names no weight or slant (the library's
+  // own answer for "sans" tells only bold from not bold, and may be a light
+  // face), else that answer, else the first installed face that opens.
+  DrawFace* caption() {
+    for (const FontEntry& e : catalogue::entries())
+      if (e.style_keys == 0 && vx::contains_ignore_case(e.family, "sans"))
+        if (DrawFace* f = open(e.file, static_cast<int>(e.index))) return f;
+    PatternPtr request(FcPatternCreate());
+    if (request != nullptr) {
+      FcPatternAddString(request.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans"));
+      FcDefaultSubstitute(request.get());
+      FcResult result = FcResultNoMatch;
+      PatternPtr sans(FcFontMatch(nullptr, request.get(), &result));
+      if (sans != nullptr) {
+        const FaceRow row = row_of(sans.get());
+        if (DrawFace* f = open(row.file, row.index)) return f;
+      }
+    }
+    for (const FontEntry& e : catalogue::entries())
+      if (DrawFace* f = open(e.file, static_cast<int>(e.index))) return f;
+    return nullptr;
+  }
+
+  // The first installed face that maps every one of chars: faces whose
+  // style names no weight or slant first, each group in catalogue order.
+  // The coverage index answers from kept coverage, so that only the face
+  // found is opened; it is made on the first search, which most pages
+  // never need.
+  DrawFace* find(const std::vector<std::uint32_t>& chars) {
+    if (coverage_ == nullptr) {
+      coverage_ = std::make_unique<CoverageIndex>();
+      for (const bool plain : {true, false})
+        for (std::size_t i = 0; i < coverage_->size(); ++i)
+          if ((coverage_->entry(i).style_keys == 0) == plain) order_.push_back(i);
+    }
+    const std::vector<char32_t> cps(chars.begin(), chars.end());
+    std::span<const std::size_t> rest(order_);
+    while (const std::optional<std::size_t> i = coverage_->first_having(rest, cps)) {
+      const FontEntry& e = coverage_->entry(*i);
+      if (DrawFace* f = open(e.file, static_cast<int>(e.index))) return f;
+      // Its file cannot be opened now: go on after it.
+      rest = rest.subspan(
+          static_cast<std::size_t>(std::find(rest.begin(), rest.end(), *i) - rest.begin()) + 1);
+    }
+    return nullptr;
+  }
+
+  // Face `index` of `file` for the caller to keep (the rows of one page of
+  // a sheet); null when it cannot be opened.
+  std::unique_ptr<DrawFace> open_own(const std::string& file, int index) {
+    return DrawFace::open(library_.get(), file, index);
+  }
+
+  CaptionFaces captions(DrawFace* caption) {
+    return CaptionFaces(caption,
+                        [this](const std::vector<std::uint32_t>& chars) { return find(chars); });
+  }
+
+ private:
+  catalogue::LibraryPtr library_;  // declared first: outlives every face
+  std::map<std::pair<std::string, int>, std::unique_ptr<DrawFace>> faces_;
+  std::unique_ptr<CoverageIndex> coverage_;  // made on the first search
+  std::vector<std::size_t> order_;           // entry positions in the order searched
+};
 
 // Options both forms share.
 struct Common {
   std::string output = "specimen.png";
   int width = kDefaultWidth;
+  bool width_given = false;
   bool dark = false;
   std::optional<int> size;
 };
@@ -137,6 +192,7 @@ bool read_common(Args& args, Common& c) {
     if (!v || *v < 200 || *v > 8000)
       return fail("--width takes a number of pixels from 200 to 8000, not '" + *width + "'"), false;
     c.width = *v;
+    c.width_given = true;
   }
   if (size) {
     const auto v = parse_int(*size);
@@ -170,8 +226,28 @@ int write_pictures(const std::vector<std::pair<std::string, Picture>>& pictures)
   return kFound;
 }
 
-std::string face_text(const FaceRow& row) {
-  return row.file + ", face " + std::to_string(row.index < 0 ? 0 : row.index);
+std::string face_text(const std::string& file, int index) {
+  return file + ", face " + std::to_string(index < 0 ? 0 : index);
+}
+
+// Why nothing was drawn for the request, in one line; kNothing.
+int report_show_no_match(const FcPattern* request, bool sort) {
+  if (catalogue::entry_count() == 0) return hint_if_empty_catalogue(), kNothing;
+  return nothing(no_match_reason(request, sort) + "; nothing written");
+}
+
+// The lines of a --text sample: split at newlines, lines of blanks dropped.
+std::vector<std::string> text_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t nl = std::min(text.find('\n', at), text.size());
+    std::string line = text.substr(at, nl - at);
+    if (line.find_first_not_of(' ') != std::string::npos) lines.push_back(std::move(line));
+    if (nl == text.size()) break;
+    at = nl + 1;
+  }
+  return lines;
 }
 
 int show_specimen(Args& args) {
@@ -183,6 +259,12 @@ int show_specimen(Args& args) {
   if (request == nullptr) return kUsage;
   if (!args.positional().empty()) return fail("show takes no file or word arguments (see --help)");
   if (!args.error().empty()) return fail(args.error());
+  std::vector<std::string> given;
+  if (text) {
+    given = text_lines(*text);
+    if (given.empty())
+      return fail("--text needs a sample with something to draw, not only blanks and newlines");
+  }
 
   if (const int status = start_library(); status != kFound) return status;
   // The passes FcFontMatch and FcFontSort run, called directly so that the
@@ -194,35 +276,34 @@ int show_specimen(Args& args) {
     fallback = wanted.family = select::fallback_family(request->lang);
     chosen = select::select_entry(wanted);
   }
-  if (!chosen) {
-    // One line: why nothing can match at all, else that nothing matched.
-    if (catalogue::entry_count() == 0) return hint_if_empty_catalogue(), kNothing;
-    std::fprintf(stderr, "vornelix: no installed face matches the request%s; nothing written\n",
-                 request->family == nullptr ? " (it names no family: add --family)" : "");
-    return kNothing;
-  }
+  if (!chosen) return report_show_no_match(request.get(), sort);
   const vx::FontEntry& entry = *chosen->entry;
-  const FaceRow face{entry.family, entry.style, entry.file, static_cast<int>(entry.index)};
+  const std::string family = entry.family, style = entry.style, file = entry.file;
+  const int index = static_cast<int>(entry.index);
 
-  FtLibraryPtr library;
-  {
-    FT_Library raw = nullptr;
-    if (FT_Init_FreeType(&raw) != 0) return fail("FreeType could not start");
-    library.reset(raw);
+  FaceShelf shelf;
+  if (!shelf.start()) return fail("FreeType could not start");
+  DrawFace* face = shelf.open(file, index);
+  if (face == nullptr) return fail("cannot open " + face_text(file, index) + " with FreeType");
+  DrawFace* caption = shelf.caption();
+  if (caption == nullptr) caption = face;
+
+  Specimen specimen;
+  specimen.face = face;
+  std::string scripts;
+  if (text) {
+    specimen.lines = std::move(given);
+  } else {
+    for (const SampleLine& line : sample_lines(*face)) {
+      specimen.lines.push_back(line.text);
+      if (scripts.find(line.script) == std::string::npos)
+        scripts += (scripts.empty() ? "" : " and ") + std::string(line.script);
+    }
   }
-  std::unique_ptr<DrawFace> sample = DrawFace::open(library.get(), face.file, face.index);
-  if (sample == nullptr) return fail("cannot open " + face_text(face) + " with FreeType");
-  std::unique_ptr<DrawFace> caption_owner;
-  if (const auto row = caption_face())
-    caption_owner = DrawFace::open(library.get(), row->file, row->index);
-  DrawFace* caption = caption_owner != nullptr ? caption_owner.get() : sample.get();
-
-  std::string sample_text = text ? *text : kPangram;
-  if (!text)
-    if (const char* line = script_sample(face.family)) sample_text += std::string("\n") + line;
   std::set<std::uint32_t> seen, missing;
-  for (const auto& [at, c] : decode_utf8(sample_text))
-    if (c != '\n' && seen.insert(c).second && !sample->has_char(c)) missing.insert(c);
+  for (const std::string& line : specimen.lines)
+    for (const auto& [at, c] : decode_utf8(line))
+      if (seen.insert(c).second && !face->has_char(c)) missing.insert(c);
 
   std::string pass = std::string("chosen by the ") + select::pass_name(chosen->pass) +
                      " pass, score " + std::to_string(chosen->score.value()) + " of " +
@@ -240,32 +321,26 @@ int show_specimen(Args& args) {
     lacking += (listed == 1 ? ": " : " ") + hex_code(c);
   }
 
-  std::vector<int> sizes;
   if (common.size)
-    sizes.push_back(*common.size);
+    specimen.sizes.push_back(*common.size);
   else
-    sizes.assign(std::begin(kDefaultSizes), std::end(kDefaultSizes));
-  std::string size_text;
-  for (int px : sizes) size_text += (size_text.empty() ? "" : ", ") + std::to_string(px);
+    specimen.sizes.assign(std::begin(kDefaultSizes), std::end(kDefaultSizes));
 
-  // A family name in a script the caption face lacks is set in the face it names.
-  const std::string title = face.family + "  " + face.style;
-  DrawFace* title_face =
-      !covers(*caption, title) && covers(*sample, title) ? sample.get() : caption;
-  std::vector<Block> blocks = {
-      {title_face, 20, title, kFullInk},
-      {caption, 13, face_text(face) + "; " + size_text + " px", kSecondaryInk, 4},
-      {caption, 13, pass, kSecondaryInk},
-      {caption, 13, lacking, kSecondaryInk},
+  // A family name in a script the caption face lacks is set in the face it
+  // names, when that face can draw it.
+  specimen.caption = {
+      {family + " " + style, 20, kFullInk, 0, {face}},
+      {face_text(file, index), 13, kSecondaryInk, 4},
+      {pass, 13, kSecondaryInk},
+      {lacking + (scripts.empty() ? "" : "; sample: " + scripts), 13, kSecondaryInk},
   };
-  for (int px : sizes) blocks.push_back({sample.get(), px, sample_text, kFullInk, 12});
-
-  std::optional<Picture> picture = compose(blocks, common.width, common.dark, kMaxPixels);
+  const Page page = layout_specimen(specimen, shelf.captions(caption), common.width);
+  std::optional<Picture> picture = render(page, common.dark, kMaxPixels);
   if (!picture) return fail("the picture would be too large; draw fewer or smaller sizes");
   const int status = write_pictures({{common.output, *picture}});
   if (status != kFound) return status;
   std::printf("%s  %dx%d  %s / %s  %s\n", common.output.c_str(), picture->width, picture->height,
-              face.family.c_str(), face.style.c_str(), lacking.c_str());
+              family.c_str(), style.c_str(), lacking.c_str());
   return kFound;
 }
 
@@ -302,46 +377,46 @@ int show_list(Args& args) {
     return kNothing;
   }
 
-  FtLibraryPtr library;
-  {
-    FT_Library raw = nullptr;
-    if (FT_Init_FreeType(&raw) != 0) return fail("FreeType could not start");
-    library.reset(raw);
-  }
-  const auto caption_row = caption_face();
-  std::unique_ptr<DrawFace> caption =
-      caption_row ? DrawFace::open(library.get(), caption_row->file, caption_row->index) : nullptr;
-  const int name_px = common.size.value_or(24);
+  FaceShelf shelf;
+  if (!shelf.start()) return fail("FreeType could not start");
+  DrawFace* caption = shelf.caption();
+  if (caption == nullptr) return fail("no installed face can be opened to draw the sheet");
+  const CaptionFaces captions = shelf.captions(caption);
   const std::size_t per_page = static_cast<std::size_t>(limit);
   const std::size_t pages = (rows.size() + per_page - 1) / per_page;
 
   std::vector<std::pair<std::string, Picture>> pictures;
   for (std::size_t page = 0; page < pages; ++page) {
     const std::size_t first = page * per_page, end = std::min(rows.size(), first + per_page);
-    std::vector<std::unique_ptr<DrawFace>> faces;
-    std::vector<Block> blocks;
-    std::string header = std::to_string(rows.size()) + " installed face" +
+    std::vector<std::unique_ptr<DrawFace>> page_faces;  // this page's rows; closed after it
+    Sheet sheet;
+    sheet.name_px = common.size.value_or(24);
+    sheet.heading = {std::to_string(rows.size()) + " installed face" +
                          (rows.size() == 1 ? "" : "s") +
-                         (family ? " of families containing \"" + *family + "\"" : "");
+                         (family ? " of families containing \"" + *family + "\"" : ""),
+                     15, kSecondaryInk};
     if (pages > 1)
-      header += ", " + std::to_string(first + 1) + " to " + std::to_string(end) + " here";
+      sheet.heading.text +=
+          ", " + std::to_string(first + 1) + " to " + std::to_string(end) + " here";
     for (std::size_t i = first; i < end; ++i) {
       const FaceRow& row = rows[i];
-      faces.push_back(DrawFace::open(library.get(), row.file, row.index < 0 ? 0 : row.index));
-      DrawFace* own = faces.back().get();
-      DrawFace* plain = caption != nullptr ? caption.get() : own;
-      if (plain == nullptr) continue;  // neither face opens: nothing can draw this row
-      std::string name = row.family + "  " + row.style;
-      if (own == nullptr) name += "  (cannot be opened)";
-      blocks.push_back({own != nullptr ? own : plain, name_px, name, kFullInk, 10, false});
-      blocks.push_back({plain, 11, face_text(row), kSecondaryInk, 2, false});
+      SheetRow r;
+      page_faces.push_back(shelf.open_own(row.file, row.index));
+      r.face = page_faces.back().get();
+      r.name = row.family + " " + row.style;
+      r.file = face_text(row.file, row.index);
+      if (r.face == nullptr) {
+        r.name += " (cannot be opened)";
+      } else {
+        bool draws_name = true;
+        for (const auto& [at, c] : decode_utf8(r.name)) draws_name &= r.face->has_char(c);
+        if (!draws_name) r.glyphs = own_characters(*r.face, kOwnCharacters);
+        if (!draws_name && r.glyphs.empty()) r.glyphs = "(draws no character)";
+      }
+      sheet.rows.push_back(std::move(r));
     }
-    DrawFace* header_face = caption != nullptr ? caption.get() : nullptr;
-    for (const auto& f : faces)
-      if (header_face == nullptr) header_face = f.get();
-    if (header_face != nullptr)
-      blocks.insert(blocks.begin(), Block{header_face, 15, header, kSecondaryInk});
-    std::optional<Picture> picture = compose(blocks, common.width, common.dark, kMaxPixels);
+    const Page laid = layout_sheet(sheet, captions, common.width, !common.width_given);
+    std::optional<Picture> picture = render(laid, common.dark, kMaxPixels);
     if (!picture) return fail("the sheet would be too large; use a smaller --limit or --size");
     pictures.emplace_back(page_path(common.output, page), std::move(*picture));
   }

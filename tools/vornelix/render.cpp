@@ -1,5 +1,7 @@
 #include "render.hpp"
 
+#include "utf8.hpp"
+
 #include FT_OUTLINE_H
 
 #include <algorithm>
@@ -14,25 +16,6 @@ struct HbBufferDone {
   void operator()(hb_buffer_t* b) const noexcept { hb_buffer_destroy(b); }
 };
 using HbBufferPtr = std::unique_ptr<hb_buffer_t, HbBufferDone>;
-
-// A glyph of a shaped line: its pen position from the line's origin, in
-// 26.6 pixels (y up, as FreeType and HarfBuzz count).
-struct Placed {
-  unsigned gid;
-  hb_position_t x, y;
-};
-
-// A shaped line. Glyphs are in visual order; `logical` lists each glyph's
-// character offset and advance in reading order, which is what line breaking
-// measures.
-struct Shaped {
-  std::vector<Placed> glyphs;
-  struct Step {
-    unsigned cluster;  // byte offset of the glyph's first character
-    hb_position_t advance;
-  };
-  std::vector<Step> logical;
-};
 
 enum class Bidi : std::uint8_t { kL, kR, kEN, kN };  // left, right, digit, neutral
 
@@ -51,7 +34,7 @@ Bidi bidi_of(hb_unicode_funcs_t* funcs, std::uint32_t c) {
 // left-to-right number inside right-to-left text; neutral characters between
 // two sides of one direction take it, others the paragraph's; then runs are
 // reversed from the highest level down, as the algorithm reorders.
-Shaped shape(const DrawFace& face, std::string_view text) {
+Shaped shape_levels(const DrawFace& face, int px, std::string_view text) {
   hb_unicode_funcs_t* funcs = hb_unicode_funcs_get_default();
   const auto chars = decode_utf8(text);
   std::vector<Bidi> type(chars.size());
@@ -98,7 +81,8 @@ Shaped shape(const DrawFace& face, std::string_view text) {
   }
 
   Shaped out;
-  std::vector<std::pair<std::vector<Placed>, hb_position_t>> visual_runs;  // glyphs, width
+  std::vector<std::pair<std::vector<Glyph>, hb_position_t>> visual_runs;  // glyphs, width
+  const hb_position_t em = static_cast<hb_position_t>(px) * 64;
   for (const Run& run : runs) {
     HbBufferPtr buffer(hb_buffer_create());
     // The whole text is context, so that joining at run edges is right.
@@ -110,17 +94,18 @@ Shaped shape(const DrawFace& face, std::string_view text) {
     unsigned n = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer.get(), &n);
     const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer.get(), &n);
-    std::vector<Placed> glyphs;
-    std::vector<Shaped::Step> steps;
+    std::vector<Glyph> glyphs;
     hb_position_t pen = 0;
     for (unsigned i = 0; i < n; ++i) {
+      // A missing glyph without ink becomes a box of one em, never a blank.
+      if (info[i].codepoint == 0 && face.blank_missing_glyph()) {
+        glyphs.push_back({0, pen, 0, true});
+        pen += em;
+        continue;
+      }
       glyphs.push_back({info[i].codepoint, pen + pos[i].x_offset, pos[i].y_offset});
-      steps.push_back({info[i].cluster, pos[i].x_advance});
       pen += pos[i].x_advance;
     }
-    if (hb_buffer_get_direction(buffer.get()) == HB_DIRECTION_RTL)
-      std::reverse(steps.begin(), steps.end());
-    out.logical.insert(out.logical.end(), steps.begin(), steps.end());
     visual_runs.emplace_back(std::move(glyphs), pen);
   }
   int top = base;
@@ -133,69 +118,12 @@ Shaped shape(const DrawFace& face, std::string_view text) {
                    visual_runs.begin() + static_cast<std::ptrdiff_t>(j));
       i = j == i ? i + 1 : j;
     }
-  hb_position_t pen = 0;
   for (const auto& [glyphs, width] : visual_runs) {
-    for (const Placed& g : glyphs) out.glyphs.push_back({g.gid, g.x + pen, g.y});
-    pen += width;
+    for (const Glyph& g : glyphs) out.glyphs.push_back({g.gid, g.x + out.width, g.y, g.box});
+    out.width += width;
   }
   return out;
 }
-
-// Where a line starts in the text when the previous one ended at `at`.
-std::size_t skip_spaces(std::string_view text, std::size_t at) {
-  while (at < text.size() && text[at] == ' ') ++at;
-  return at;
-}
-
-// Breaks one paragraph into lines no wider than `avail` (26.6): at the last
-// space before the first character, in reading order, that does not fit,
-// else inside the word (a line always takes at least one character).
-std::vector<std::vector<Placed>> break_lines(const DrawFace& face, std::string_view text,
-                                             hb_position_t avail, bool wrap) {
-  std::vector<std::vector<Placed>> lines;
-  std::size_t start = 0;
-  do {
-    const std::string_view rest = text.substr(start);
-    Shaped s = shape(face, rest);
-    std::size_t over = s.logical.size();
-    hb_position_t width = 0;
-    for (std::size_t i = 0; wrap && i < s.logical.size(); ++i)
-      if ((width += s.logical[i].advance) > avail) {
-        over = i;
-        break;
-      }
-    if (over == s.logical.size()) {
-      lines.push_back(std::move(s.glyphs));
-      break;
-    }
-    const unsigned cut = s.logical[over].cluster;
-    // A space may overhang the edge: the break can fall on the glyph that does not fit.
-    std::size_t end = rest.substr(0, cut + 1).find_last_of(' ');
-    if (end == std::string_view::npos || end == 0) {
-      end = cut;
-      if (end == 0)  // not even the first character fits: it takes the line alone
-        for (const Shaped::Step& step : s.logical)
-          if (step.cluster > 0) {
-            end = step.cluster;
-            break;
-          }
-      if (end == 0) end = rest.size();
-    }
-    std::string_view line = rest.substr(0, end);
-    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-    lines.push_back(shape(face, line).glyphs);
-    start = skip_spaces(text, start + end);
-  } while (start < text.size());
-  return lines;
-}
-
-struct Line {
-  DrawFace* face;
-  int px;
-  std::uint8_t tone;
-  int baseline;  // picture row
-  std::vector<Placed> glyphs;
-};
 
 // Adds the glyph's coverage to the picture inside the content box, blending
 // towards `ink`.
@@ -221,52 +149,72 @@ void blend(Picture& pic, const FT_Bitmap& bm, int left, int top, std::uint8_t in
   }
 }
 
-void draw(Picture& pic, const Line& line, std::uint8_t ink) {
-  line.face->set_size(line.px);
-  FT_Face ft = line.face->ft();
-  for (const Placed& g : line.glyphs) {
+// Fills the outline of a box one em wide in place of a missing glyph that
+// has no ink: 0.1 to 0.9 em across, the baseline to 0.8 em up.
+void draw_box(Picture& pic, int left, int baseline, int px, std::uint8_t ink) {
+  const int x0 = left + px / 10, x1 = left + px * 9 / 10, y0 = baseline - px * 4 / 5;
+  const int stroke = std::max(1, px / 14);
+  for (int y = y0; y < baseline; ++y) {
+    if (y < 0 || y >= pic.height) continue;
+    for (int x = std::max(x0, kMargin); x < std::min(x1, pic.width - kMargin); ++x)
+      if (y < y0 + stroke || y >= baseline - stroke || x < x0 + stroke || x >= x1 - stroke)
+        pic.gray[static_cast<std::size_t>(y) * pic.width + x] = ink;
+  }
+}
+
+void draw(Picture& pic, const Run& run, std::uint8_t ink) {
+  run.face->set_size(run.px);
+  FT_Face ft = run.face->ft();
+  for (const Glyph& g : run.shaped.glyphs) {
+    const hb_position_t pen_x = run.x * 64 + g.x;
+    const int ix = pen_x >> 6, iy = g.y >> 6;  // arithmetic shifts: floor
+    if (g.box) {
+      draw_box(pic, ix, run.baseline - iy, run.px, ink);
+      continue;
+    }
     // Unhinted, like HarfBuzz's advances, so that spacing and shapes agree.
     if (FT_Load_Glyph(ft, g.gid, FT_LOAD_NO_HINTING) != 0) continue;
-    const hb_position_t pen_x = kMargin * 64 + g.x;
-    const int ix = pen_x >> 6, iy = g.y >> 6;  // arithmetic shifts: floor
     if (ft->glyph->format == FT_GLYPH_FORMAT_OUTLINE)
       FT_Outline_Translate(&ft->glyph->outline, pen_x & 63, g.y & 63);
     if (ft->glyph->format != FT_GLYPH_FORMAT_BITMAP &&
         FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_NORMAL) != 0)
       continue;
     blend(pic, ft->glyph->bitmap, ix + ft->glyph->bitmap_left,
-          line.baseline - iy - ft->glyph->bitmap_top, ink);
+          run.baseline - iy - ft->glyph->bitmap_top, ink);
   }
+}
+
+// True when glyph 0 of the face draws no ink: an outline without points or
+// an empty bitmap.
+bool missing_glyph_is_blank(FT_Face face) {
+  if (FT_Load_Glyph(face, 0, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return true;
+  const FT_GlyphSlot slot = face->glyph;
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) return slot->outline.n_points == 0;
+  return slot->bitmap.rows == 0 || slot->bitmap.width == 0;
 }
 
 }  // namespace
 
 std::vector<std::pair<std::size_t, std::uint32_t>> decode_utf8(std::string_view s) {
   std::vector<std::pair<std::size_t, std::uint32_t>> out;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
   for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    const int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    std::uint32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
-    bool ok = len > 0 && i + len <= s.size();
-    for (int k = 1; ok && k < len; ++k) {
-      const unsigned char t = static_cast<unsigned char>(s[i + k]);
-      ok = (t & 0xC0) == 0x80;
-      cp = (cp << 6) | (t & 0x3F);
-    }
-    out.emplace_back(i, ok ? cp : 0xFFFD);
-    i += ok ? len : 1;
+    char32_t cp = 0xFFFD;
+    const std::size_t len = utf8_char(bytes + i, s.size() - i, cp);
+    out.emplace_back(i, len == 0 ? 0xFFFD : cp);
+    i += len == 0 ? 1 : len;
   }
   return out;
 }
 
 std::unique_ptr<DrawFace> DrawFace::open(FT_Library library, const std::string& file, int index) {
-  FT_Face raw = nullptr;
-  if (FT_New_Face(library, file.c_str(), index, &raw) != 0) return nullptr;
-  FtFacePtr ft(raw);
+  catalogue::FacePtr ft = catalogue::open_face(library, file.c_str(), index < 0 ? 0 : index);
+  if (ft == nullptr) return nullptr;
+  const bool blank = missing_glyph_is_blank(ft.get());
   HbFontPtr hb(hb_ft_font_create_referenced(ft.get()));
   if (hb == nullptr) return nullptr;
   hb_ft_font_set_load_flags(hb.get(), FT_LOAD_NO_HINTING);
-  return std::unique_ptr<DrawFace>(new DrawFace(std::move(ft), std::move(hb)));
+  return std::unique_ptr<DrawFace>(new DrawFace(std::move(ft), std::move(hb), blank));
 }
 
 void DrawFace::set_size(int px) {
@@ -284,41 +232,34 @@ void DrawFace::set_size(int px) {
   hb_ft_font_changed(hb_.get());
 }
 
-std::optional<Picture> compose(const std::vector<Block>& blocks, int width, bool dark,
-                               std::size_t max_pixels) {
-  const hb_position_t avail = static_cast<hb_position_t>(width - 2 * kMargin) * 64;
-  std::vector<Line> lines;
-  int y = kMargin;
-  for (const Block& b : blocks) {
-    b.face->set_size(b.px);
-    const FT_Size_Metrics& m = b.face->ft()->size->metrics;
-    // Faces with no vertical metrics still get a line of their size.
-    const int ascent = m.ascender > 0 ? static_cast<int>((m.ascender + 63) >> 6) : b.px * 4 / 5;
-    const int descent = m.descender < 0 ? static_cast<int>((-m.descender + 63) >> 6) : b.px / 5;
-    const int leading = b.px / 5;
-    y += b.space_before;
-    std::string_view rest = b.text;
-    for (;;) {
-      const std::size_t nl = rest.find('\n');
-      for (auto& glyphs : break_lines(*b.face, rest.substr(0, nl), avail, b.wrap)) {
-        lines.push_back({b.face, b.px, b.tone, y + ascent, std::move(glyphs)});
-        y += ascent + descent + leading;
-      }
-      if (nl == std::string_view::npos) break;
-      rest.remove_prefix(nl + 1);
-    }
-  }
+int DrawFace::ascent() const {
+  const FT_Pos a = ft_->size->metrics.ascender;
+  return a > 0 ? static_cast<int>((a + 63) >> 6) : px_ * 4 / 5;
+}
+
+int DrawFace::descent() const {
+  const FT_Pos d = ft_->size->metrics.descender;
+  return d < 0 ? static_cast<int>((-d + 63) >> 6) : px_ / 5;
+}
+
+Shaped shape(DrawFace& face, int px, std::string_view text) {
+  face.set_size(px);
+  return shape_levels(face, px, text);
+}
+
+std::optional<Picture> render(const Page& page, bool dark, std::size_t max_pixels) {
   Picture pic;
-  pic.width = width;
-  pic.height = y + kMargin;
-  if (static_cast<std::size_t>(pic.width) * static_cast<std::size_t>(pic.height) > max_pixels)
+  pic.width = page.width;
+  pic.height = page.height;
+  if (pic.width <= 0 || pic.height <= 0 ||
+      static_cast<std::size_t>(pic.width) * static_cast<std::size_t>(pic.height) > max_pixels)
     return std::nullopt;
   const std::uint8_t paper = dark ? 24 : 255;
   pic.gray.assign(static_cast<std::size_t>(pic.width) * pic.height, paper);
-  for (const Line& line : lines) {
-    const std::uint8_t ink = dark ? static_cast<std::uint8_t>(24 + line.tone * 211 / 255)
-                                  : static_cast<std::uint8_t>(255 - line.tone);
-    draw(pic, line, ink);
+  for (const Run& run : page.runs) {
+    const std::uint8_t ink = dark ? static_cast<std::uint8_t>(24 + run.tone * 211 / 255)
+                                  : static_cast<std::uint8_t>(255 - run.tone);
+    draw(pic, run, ink);
   }
   return pic;
 }

@@ -1,7 +1,10 @@
-// Text pictures for `vornelix show`: HarfBuzz shapes each line in the face it
-// is drawn with, FreeType renders anti-aliased coverage, and the lines are
-// stacked top to bottom into one 8-bit grey picture.
+// Text pictures for `vornelix show`: the faces that draw, HarfBuzz shaping
+// of one line in one face, and drawing a page of positioned runs into one
+// 8-bit grey picture with FreeType's anti-aliased coverage. Where the runs
+// go is the layout's business (page.hpp), not this file's.
 #pragma once
+
+#include "catalogue/freetype.hpp"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -19,14 +22,6 @@
 
 namespace vx::cli {
 
-struct FtLibraryDone {
-  void operator()(FT_Library l) const noexcept { FT_Done_FreeType(l); }
-};
-using FtLibraryPtr = std::unique_ptr<std::remove_pointer_t<FT_Library>, FtLibraryDone>;
-struct FtFaceDone {
-  void operator()(FT_Face f) const noexcept { FT_Done_Face(f); }
-};
-using FtFacePtr = std::unique_ptr<std::remove_pointer_t<FT_Face>, FtFaceDone>;
 struct HbFontDone {
   void operator()(hb_font_t* f) const noexcept { hb_font_destroy(f); }
 };
@@ -40,34 +35,69 @@ std::vector<std::pair<std::size_t, std::uint32_t>> decode_utf8(std::string_view 
 // library it was opened with must outlive it.
 class DrawFace {
  public:
-  // Face `index` of `file`; null when FreeType cannot open it.
+  // Face `index` of `file`, through the catalogue's checks (a regular file
+  // that FreeType opens); null otherwise.
   static std::unique_ptr<DrawFace> open(FT_Library library, const std::string& file, int index);
   DrawFace(const DrawFace&) = delete;
   DrawFace& operator=(const DrawFace&) = delete;
 
   // True when the face's character map has a glyph for c.
   bool has_char(std::uint32_t c) const { return FT_Get_Char_Index(ft_.get(), c) != 0; }
+  // True when the missing glyph draws nothing: a missing character is then
+  // drawn as a plain em box, so that it is never mistaken for a blank.
+  bool blank_missing_glyph() const { return blank_missing_; }
   // Sets the size in pixels for the following shaping and drawing. A face
   // of fixed bitmap sizes only takes its nearest size.
   void set_size(int px);
+  // Ascent and descent in whole pixels at the current size; a face without
+  // vertical metrics gets 0.8 and 0.2 of the size.
+  int ascent() const;
+  int descent() const;
   FT_Face ft() const { return ft_.get(); }
   hb_font_t* hb() const { return hb_.get(); }
 
  private:
-  DrawFace(FtFacePtr ft, HbFontPtr hb) : ft_(std::move(ft)), hb_(std::move(hb)) {}
-  FtFacePtr ft_;  // the HarfBuzz font holds a reference of its own as well
+  DrawFace(catalogue::FacePtr ft, HbFontPtr hb, bool blank_missing)
+      : ft_(std::move(ft)), hb_(std::move(hb)), blank_missing_(blank_missing) {}
+  catalogue::FacePtr ft_;  // the HarfBuzz font holds a reference of its own as well
   HbFontPtr hb_;
+  bool blank_missing_;
   int px_ = 0;
 };
 
-// A paragraph of text in one face and size.
-struct Block {
-  DrawFace* face;
-  int px;
-  std::string text;      // UTF-8; '\n' starts a new line
-  std::uint8_t tone;     // 255 full ink; less for secondary text
-  int space_before = 0;  // extra pixels above the first line
-  bool wrap = true;      // break at spaces to fit; otherwise cut at the margin
+// A shaped glyph: its pen position from the run's origin in 26.6 pixels
+// (y up, as FreeType and HarfBuzz count). `box`: a missing glyph without
+// ink, drawn as a plain box one em wide.
+struct Glyph {
+  unsigned gid;
+  hb_position_t x, y;
+  bool box = false;
+};
+
+// One line of text shaped in one face and size: glyphs in visual order and
+// the advance of the whole (26.6).
+struct Shaped {
+  std::vector<Glyph> glyphs;
+  hb_position_t width = 0;
+};
+Shaped shape(DrawFace& face, int px, std::string_view text);
+
+// Text set on a page: one face, size and tone, its pen origin in whole
+// pixels (the left edge and the baseline).
+struct Run {
+  DrawFace* face = nullptr;
+  int px = 0;
+  std::uint8_t tone = 255;  // 255 full ink; less for secondary text
+  int x = 0, baseline = 0;
+  std::string text;  // what the run sets, for the reader of a layout
+  Shaped shaped;
+  int right() const { return x + static_cast<int>((shaped.width + 63) >> 6); }
+};
+
+// A laid-out page: its size in pixels and the runs on it.
+struct Page {
+  int width = 0, height = 0;
+  std::vector<Run> runs;
 };
 
 // An 8-bit grey picture, rows top to bottom, `width` bytes a row.
@@ -78,10 +108,9 @@ struct Picture {
 
 constexpr int kMargin = 24;  // blank border on every side; nothing is drawn there
 
-// Lays the blocks out top to bottom in a picture `width` pixels wide (dark
-// ink on white, or light on near black) and draws them. The same blocks give
-// the same pixels. Nullopt when the picture would exceed max_pixels.
-std::optional<Picture> compose(const std::vector<Block>& blocks, int width, bool dark,
-                               std::size_t max_pixels);
+// Draws the page's runs, dark ink on white or light on near black. The same
+// page gives the same pixels. Nullopt when the picture would exceed
+// max_pixels.
+std::optional<Picture> render(const Page& page, bool dark, std::size_t max_pixels);
 
 }  // namespace vx::cli

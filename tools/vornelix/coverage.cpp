@@ -1,0 +1,403 @@
+// Coverage: the set type, reading it from font files, its stored record, and
+// the index over the catalogue that keeps it in the cache profile.
+#include "coverage.hpp"
+
+#include "cli.hpp"
+#include "profile_io.hpp"
+
+#include "catalogue/cache_profile.hpp"
+#include "catalogue/catalogue.hpp"
+#include "catalogue/freetype.hpp"
+
+#include <hb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <unordered_set>
+
+#include <unistd.h>
+
+namespace vx::cli {
+
+// ---- The set ----------------------------------------------------------------
+
+Coverage Coverage::from_ranges(std::vector<CodeRange> ranges) {
+  std::erase_if(ranges, [](const CodeRange& r) { return r.first > r.last; });
+  std::sort(ranges.begin(), ranges.end(),
+            [](const CodeRange& a, const CodeRange& b) { return a.first < b.first; });
+  Coverage c;
+  for (const CodeRange& r : ranges) {
+    if (!c.ranges_.empty() && r.first <= c.ranges_.back().last + 1)  // overlaps or touches
+      c.ranges_.back().last = std::max(c.ranges_.back().last, r.last);
+    else
+      c.ranges_.push_back(r);
+  }
+  return c;
+}
+
+bool Coverage::has(char32_t cp) const noexcept {
+  // The first range that does not end before cp.
+  const auto it = std::lower_bound(ranges_.begin(), ranges_.end(), cp,
+                                   [](const CodeRange& r, char32_t v) { return r.last < v; });
+  return it != ranges_.end() && it->first <= cp;
+}
+
+std::size_t Coverage::count_of(std::span<const char32_t> cps) const noexcept {
+  std::size_t n = 0;
+  for (char32_t cp : cps) n += has(cp) ? 1 : 0;
+  return n;
+}
+
+std::size_t Coverage::count_in(char32_t first, char32_t last) const noexcept {
+  std::size_t n = 0;
+  for (const CodeRange& r : ranges_) {
+    const char32_t a = std::max(r.first, first), b = std::min(r.last, last);
+    if (a <= b) n += static_cast<std::size_t>(b - a) + 1;
+  }
+  return n;
+}
+
+std::size_t Coverage::size() const noexcept {
+  std::size_t n = 0;
+  for (const CodeRange& r : ranges_) n += static_cast<std::size_t>(r.last - r.first) + 1;
+  return n;
+}
+
+// ---- Reading a face ---------------------------------------------------------
+
+namespace {
+
+struct BlobDone {
+  void operator()(hb_blob_t* b) const noexcept { hb_blob_destroy(b); }
+};
+struct HbFaceDone {
+  void operator()(hb_face_t* f) const noexcept { hb_face_destroy(f); }
+};
+struct SetDone {
+  void operator()(hb_set_t* s) const noexcept { hb_set_destroy(s); }
+};
+
+// Appends cp to ranges that arrive in ascending order.
+void append(std::vector<CodeRange>& ranges, char32_t first, char32_t last) {
+  if (!ranges.empty() && first <= ranges.back().last + 1)
+    ranges.back().last = std::max(ranges.back().last, last);
+  else
+    ranges.push_back({first, last});
+}
+
+// SFNT: the cmap as HarfBuzz collects it, range by range. HarfBuzz leaves
+// out characters that map to glyph 0 or past the last glyph. nullopt when
+// the file is no SFNT file (HarfBuzz counts no face in it).
+std::optional<Coverage> sfnt_coverage(const char* path, long index) {
+  const std::unique_ptr<hb_blob_t, BlobDone> blob(hb_blob_create_from_file_or_fail(path));
+  if (blob == nullptr || hb_face_count(blob.get()) == 0) return std::nullopt;
+  if (index < 0 || static_cast<unsigned long>(index) >= hb_face_count(blob.get()))
+    return Coverage{};
+  const std::unique_ptr<hb_face_t, HbFaceDone> face(
+      hb_face_create(blob.get(), static_cast<unsigned>(index)));
+  const std::unique_ptr<hb_set_t, SetDone> set(hb_set_create());
+  hb_face_collect_unicodes(face.get(), set.get());
+  std::vector<CodeRange> ranges;
+  hb_codepoint_t first = HB_SET_VALUE_INVALID, last = HB_SET_VALUE_INVALID;
+  while (hb_set_next_range(set.get(), &first, &last)) ranges.push_back({first, last});
+  return Coverage::from_ranges(std::move(ranges));
+}
+
+// Other formats (Type 1): FreeType's Unicode character map, which for a
+// Type 1 font it makes from the glyph names; a face without one covers
+// nothing. FreeType's walk skips characters of glyph 0.
+std::optional<Coverage> freetype_coverage(FT_Library library, const char* path, long index) {
+  const catalogue::FacePtr face = catalogue::open_checked_face(library, path, index);
+  if (!face) return std::nullopt;
+  if (FT_Select_Charmap(face.get(), FT_ENCODING_UNICODE) != 0) return Coverage{};
+  std::vector<CodeRange> ranges;
+  FT_UInt glyph = 0;
+  for (FT_ULong c = FT_Get_First_Char(face.get(), &glyph); glyph != 0;
+       c = FT_Get_Next_Char(face.get(), c, &glyph))
+    if (c <= 0x10FFFF) append(ranges, static_cast<char32_t>(c), static_cast<char32_t>(c));
+  return Coverage::from_ranges(std::move(ranges));
+}
+
+// As face_coverage, for a path whose status the caller has just taken.
+std::optional<Coverage> checked_face_coverage(FT_Library library, const char* path, long index) {
+  if (std::optional<Coverage> c = sfnt_coverage(path, index)) return c;
+  if (library == nullptr) return std::nullopt;
+  return freetype_coverage(library, path, index);
+}
+
+}  // namespace
+
+std::optional<Coverage> face_coverage(FT_Library library, const char* path, long index) {
+  std::uint8_t status[kStatusSize];
+  if (!platform::file_status(path, status)) return std::nullopt;
+  return checked_face_coverage(library, path, index);
+}
+
+// ---- The stored record ------------------------------------------------------
+
+namespace {
+
+constexpr char kMagic[4] = {'V', 'X', 'C', '1'};
+constexpr std::size_t kHeaderSize = 4 + kStatusSize + 4;
+
+void put32(std::string& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+std::uint32_t get32(const std::string& in, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(in[at + i]);
+  return v;
+}
+
+// Unsigned LEB128: seven bits a byte, low bits first. Most gaps between
+// ranges and most range lengths take one byte.
+void put_varint(std::string& out, std::uint32_t v) {
+  while (v >= 0x80) {
+    out.push_back(static_cast<char>((v & 0x7F) | 0x80));
+    v >>= 7;
+  }
+  out.push_back(static_cast<char>(v));
+}
+std::optional<std::uint32_t> get_varint(const std::string& in, std::size_t& at) {
+  std::uint32_t v = 0;
+  for (int shift = 0; shift < 28; shift += 7) {
+    if (at >= in.size()) return std::nullopt;
+    const auto byte = static_cast<unsigned char>(in[at++]);
+    v |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
+    if ((byte & 0x80) == 0) return v;
+  }
+  return std::nullopt;  // longer than any code point needs
+}
+
+// The bytes of the status block that decide, as for the library's records.
+bool same_file(const std::uint8_t* stored, const std::uint8_t (&now)[kStatusSize]) {
+  return std::memcmp(stored + platform::kStatusIdentityOffset,
+                     now + platform::kStatusIdentityOffset, 4) == 0 &&
+         std::memcmp(stored + platform::kStatusMtimeOffset, now + platform::kStatusMtimeOffset,
+                     8) == 0;
+}
+
+}  // namespace
+
+std::string coverage_record_encode(const Coverage& coverage,
+                                   const std::uint8_t (&status)[kStatusSize]) {
+  std::string out(kMagic, sizeof kMagic);
+  out.append(reinterpret_cast<const char*>(status), kStatusSize);
+  put32(out, static_cast<std::uint32_t>(coverage.ranges().size()));
+  char32_t next = 0;  // the first code point the next range may start at
+  for (const CodeRange& r : coverage.ranges()) {
+    put_varint(out, r.first - next);
+    put_varint(out, r.last - r.first);
+    next = r.last + 2;  // ranges are apart: one code point at least between them
+  }
+  return out;
+}
+
+std::optional<Coverage> coverage_record_decode(const std::string& value,
+                                               const std::uint8_t (&status)[kStatusSize]) {
+  if (value.size() < kHeaderSize || std::memcmp(value.data(), kMagic, sizeof kMagic) != 0)
+    return std::nullopt;
+  if (!same_file(reinterpret_cast<const std::uint8_t*>(value.data()) + 4, status))
+    return std::nullopt;
+  const std::uint32_t n = get32(value, 4 + kStatusSize);
+  if (n > (value.size() - kHeaderSize) / 2) return std::nullopt;  // two bytes a range at least
+  std::vector<CodeRange> ranges;
+  ranges.reserve(n);
+  std::size_t at = kHeaderSize;
+  std::uint64_t next = 0;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const std::optional<std::uint32_t> gap = get_varint(value, at);
+    const std::optional<std::uint32_t> span = gap ? get_varint(value, at) : std::nullopt;
+    if (!span) return std::nullopt;
+    const std::uint64_t first = next + *gap, last = first + *span;
+    if (last > 0x10FFFF) return std::nullopt;  // not one of ours
+    ranges.push_back({static_cast<char32_t>(first), static_cast<char32_t>(last)});
+    next = last + 2;
+  }
+  if (at != value.size()) return std::nullopt;
+  return Coverage::from_ranges(std::move(ranges));
+}
+
+// ---- The index --------------------------------------------------------------
+
+// The open cache profile, the batch that collects the index's writes, and
+// the FreeType object for faces HarfBuzz does not read.
+struct CoverageIndex::Store {
+  OpenProfile profile{std::string(kCacheProfileName), false};
+  std::optional<platform::ProfileBatch> batch;
+  catalogue::LibraryPtr library = catalogue::make_library();
+  bool written = false;  // a record was written since the index was made
+  bool saved = false;
+
+  // Kept records are read while the profile is open; written until save().
+  bool reads() const { return profile.ok(); }
+  bool keeps() const { return profile.ok() && !saved; }
+};
+
+namespace {
+
+std::int64_t now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+CoverageIndex::CoverageIndex(bool progress)
+    : store_(std::make_unique<Store>()), progress_(progress && ::isatty(STDERR_FILENO) != 0) {
+  for (const FontEntry& e : catalogue::entries()) entries_.push_back(&e);
+  held_.resize(entries_.size());
+  if (store_->profile.ok()) store_->batch.emplace(store_->profile.handle());
+}
+
+CoverageIndex::~CoverageIndex() { (void)save(); }
+
+std::optional<std::size_t> CoverageIndex::position_of(const FontEntry* e) const {
+  if (positions_.empty()) {
+    positions_.reserve(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i) positions_.emplace(entries_[i], i);
+  }
+  const auto it = positions_.find(e);
+  if (it == positions_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<Coverage> CoverageIndex::read_kept(std::size_t i,
+                                                 const std::uint8_t (&status)[kStatusSize]) {
+  if (!store_->reads()) return std::nullopt;
+  char key[catalogue::kKeySize];
+  if (!catalogue::format_cache_key(entries_[i]->file, entries_[i]->index, key)) return std::nullopt;
+  const std::optional<std::string> value =
+      profile_value(store_->profile.handle(), kCoverageApp, key);
+  if (!value) return std::nullopt;
+  return coverage_record_decode(*value, status);
+}
+
+Coverage CoverageIndex::load(std::size_t i) {
+  const FontEntry& e = *entries_[i];
+  std::uint8_t status[kStatusSize];
+  if (!platform::file_status(e.file, status)) return {};  // gone since the build
+  if (std::optional<Coverage> kept = read_kept(i, status)) return std::move(*kept);
+  ++computed_;
+  Coverage fresh = checked_face_coverage(store_->library.get(), e.file, static_cast<long>(e.index))
+                       .value_or(Coverage{});
+  char key[catalogue::kKeySize];
+  if (store_->keeps() && catalogue::format_cache_key(e.file, e.index, key)) {
+    const std::string value = coverage_record_encode(fresh, status);
+    (void)platform::PrfWriteProfileData(store_->profile.handle(), kCoverageApp, key, value.data(),
+                                        static_cast<platform::ULONG>(value.size()));
+    store_->written = true;
+  }
+  return fresh;
+}
+
+const Coverage& CoverageIndex::coverage(std::size_t i) {
+  if (held_[i] == nullptr) held_[i] = std::make_unique<Coverage>(load(i));
+  return *held_[i];
+}
+
+void CoverageIndex::pass_begin() {
+  pass_start_ns_ = now_ns();
+  last_tick_ns_ = 0;
+}
+
+void CoverageIndex::progress_tick(std::size_t done, std::size_t total) {
+  if (!progress_) return;
+  if (done == total) {
+    if (progress_shown_) std::fprintf(stderr, "\r\033[K");
+    progress_shown_ = false;
+    return;
+  }
+  // Only a pass that reads font files and lasts is worth a line.
+  const std::int64_t now = now_ns();
+  if (computed_ == 0 || now - pass_start_ns_ < 500'000'000 || now - last_tick_ns_ < 100'000'000)
+    return;
+  last_tick_ns_ = now;
+  progress_shown_ = true;
+  std::fprintf(stderr, "\rvornelix: reading the characters of installed faces: %zu of %zu", done,
+               total);
+}
+
+std::vector<std::size_t> CoverageIndex::missing_counts(std::span<const char32_t> cps) {
+  std::vector<std::size_t> missing(entries_.size());
+  std::optional<platform::ProfileReadScope> reads;
+  if (store_->reads()) reads.emplace(store_->profile.handle());
+  full_pass_ = true;
+  pass_begin();
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    // A pass over every face holds none of them: at 16,000 faces that
+    // would be a lot of memory for one answer.
+    if (held_[i] != nullptr) {
+      missing[i] = cps.size() - held_[i]->count_of(cps);
+    } else {
+      const Coverage c = load(i);
+      missing[i] = cps.size() - c.count_of(cps);
+    }
+    progress_tick(i + 1, entries_.size());
+  }
+  return missing;
+}
+
+std::vector<std::size_t> CoverageIndex::having_all(std::span<const char32_t> cps) {
+  const std::vector<std::size_t> missing = missing_counts(cps);
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < missing.size(); ++i)
+    if (missing[i] == 0) out.push_back(i);
+  return out;
+}
+
+std::optional<std::size_t> CoverageIndex::first_having(std::span<const std::size_t> order,
+                                                       std::span<const char32_t> cps) {
+  for (std::size_t i : order)
+    if (i < entries_.size() && coverage(i).has_all(cps)) return i;
+  return std::nullopt;
+}
+
+std::vector<std::optional<std::size_t>> CoverageIndex::first_having_each(
+    std::span<const std::size_t> order, const std::vector<std::vector<char32_t>>& sets) {
+  std::vector<std::optional<std::size_t>> found(sets.size());
+  std::size_t pending = sets.size();
+  std::optional<platform::ProfileReadScope> reads;
+  if (store_->reads() && order.size() > 1) reads.emplace(store_->profile.handle());
+  pass_begin();
+  for (std::size_t at = 0; at < order.size() && pending > 0; ++at) {
+    const std::size_t i = order[at];
+    if (i >= entries_.size()) continue;
+    Coverage loaded;
+    const Coverage* c = held_[i].get();
+    if (c == nullptr) loaded = load(i), c = &loaded;
+    for (std::size_t s = 0; s < sets.size(); ++s)
+      if (!found[s] && c->has_all(sets[s])) found[s] = i, --pending;
+    progress_tick(at + 1, order.size());
+  }
+  progress_tick(order.size(), order.size());
+  return found;
+}
+
+bool CoverageIndex::save() {
+  Store& s = *store_;
+  if (!s.keeps()) return true;
+  const platform::HINI ini = s.profile.handle();
+  // Prune when the records may have changed or every entry was seen: a
+  // record that no entry's key names belongs to a face no longer installed.
+  if (s.written || full_pass_) {
+    std::unordered_set<std::string> used;
+    char key[catalogue::kKeySize];
+    for (const FontEntry* e : entries_)
+      if (catalogue::format_cache_key(e->file, e->index, key)) used.insert(key);
+    std::vector<std::string> stale;
+    catalogue::profile_list_keys(ini, kCoverageApp).for_each([&](const char* k) {
+      if (used.count(k) == 0) stale.emplace_back(k);
+    });
+    for (const std::string& k : stale)
+      (void)platform::PrfWriteProfileData(ini, kCoverageApp, k.c_str(), nullptr, 0);
+  }
+  const bool ok = s.batch ? s.batch->commit() : true;
+  s.saved = true;
+  return ok;
+}
+
+}  // namespace vx::cli
