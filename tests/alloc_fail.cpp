@@ -22,8 +22,14 @@ namespace {
 
 long g_countdown = -1;  // -1: never fail
 bool g_failed = false;
+std::size_t g_fail_size = 0;  // nonzero: the next allocation of this size fails
 
 void* counted_alloc(std::size_t n) {
+  if (g_fail_size != 0 && n == g_fail_size) {
+    g_fail_size = 0;
+    g_failed = true;
+    return nullptr;
+  }
   if (g_countdown == 0) {
     g_countdown = -1;
     g_failed = true;
@@ -243,6 +249,29 @@ TEST(AllocFail, CatalogueBuildAndLazyStart) {
     if (!started) EXPECT_NE(vx::catalogue::g_state.init_marker, nullptr);
     FcFini();
   });
+}
+
+// A key list that cannot grow past its first 512 bytes: the build keeps the
+// fonts whose names the first query gave, and succeeds.
+TEST(AllocFail, KeyListThatCannotGrowKeepsWhatWasRead) {
+  vx::test::TestEnv env;
+  const std::string path = std::string(VX_FIXTURES) + "/family-helvetica-regular.ttf";
+  const std::string pad(60, 'x');
+  for (int i = 0; i < 12; ++i) {
+    const std::string key = "font-" + std::to_string(10 + i) + pad;  // 67 bytes
+    ASSERT_TRUE(vx::platform::PrfWriteProfileData(
+        vx::platform::HINI_USERPROFILE, "PM_Fonts", key.c_str(), path.c_str(),
+        static_cast<vx::platform::ULONG>(path.size() + 1)));
+  }
+  g_failed = false;
+  g_fail_size = 1024;  // the key list's first growth
+  EXPECT_EQ(FcInit(), FcTrue);
+  g_fail_size = 0;
+  EXPECT_TRUE(g_failed);
+  int faces = 0;
+  for (const auto* e = vx::catalogue::g_state.first_entry; e != nullptr; e = e->next) ++faces;
+  EXPECT_EQ(faces, 512 / 68);  // the names that fit whole
+  FcFini();
 }
 
 // Rebuilding while patterns of earlier builds live, with a failure anywhere

@@ -1,6 +1,7 @@
 // The vornelix tool end to end: the real executable in temporary profiles.
 #include "support/files.hpp"
 #include "support/json_check.hpp"
+#include "support/other_user.hpp"
 #include "support/test_env.hpp"
 #include "support/tool_run.hpp"
 
@@ -27,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using vx::test::Outcome;
+using vx::test::valid_json;
 
 Outcome run(const std::vector<std::string>& args, const vx::test::TestEnv& env) {
   return vx::test::run_tool(args, env);
@@ -74,18 +76,35 @@ class Tool : public ::testing::Test {
   }
 };
 
+// The summary counts each reason apart: OpenType with CFF outlines, other
+// formats, faces without a family name, and faces already registered from
+// another file (a copy under another name).
 TEST_F(Tool, FontsAddWalksSkipsAndNeverAddsTwice) {
+  fs::copy_file(fixture("family-helvetica-bold.ttf"), fonts_ + "/sub/zz-bold-copy.ttf");
+  fs::copy_file(fixture("names-no-family.ttf"), fonts_ + "/sub/no-family.ttf");
   Outcome r = run({"fonts", "add", "--verbose", fonts_}, env_);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("skipped " + fonts_ + "/cff-outlines.otf: unsupported format"),
+  for (const std::string line :
+       {"skipped " + fonts_ + "/cff-outlines.otf: OpenType with CFF outlines",
+        "skipped " + fonts_ + "/sub/notes.txt: unsupported format",
+        "skipped " + fonts_ + "/sub/zz-bold-copy.ttf: duplicate face of " + fonts_ +
+            "/family-helvetica-bold.ttf",
+        "skipped " + fonts_ + "/sub/no-family.ttf: without a family name",
+        "added " + fonts_ + "/family-helvetica-bold.ttf"})
+    EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << line << "\n" << r.out;
+  EXPECT_NE(r.out.find("4 added, 4 skipped: 1 OpenType with CFF outlines, 1 unsupported format, "
+                       "1 without a family name, 1 duplicate face; this build reads TrueType"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("skipped " + fonts_ + "/sub/notes.txt: unsupported format"),
-            std::string::npos);
-  EXPECT_NE(r.out.find("added " + fonts_ + "/family-helvetica-bold.ttf"), std::string::npos);
-  EXPECT_NE(r.out.find("4 added, 2 skipped: 2 unsupported format"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("this build reads TrueType"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("VORNELIX_ALL_FONT_FORMATS"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("'vornelix doctor'"), std::string::npos) << r.out;
 
+  // A face registered already from another file is done too.
+  r = run({"fonts", "add", fonts_ + "/sub/zz-bold-copy.ttf"}, env_);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "0 added, 1 skipped: 1 duplicate face; --verbose names each file; 'vornelix doctor' "
+            "looks at the whole setup\n");
   // Already registered is done: exit 0, one summary line and nothing else.
   r = run({"fonts", "add", fonts_ + "/family-helvetica-bold.ttf"}, env_);
   EXPECT_EQ(r.status, 0) << r.err;
@@ -269,27 +288,33 @@ TEST_F(Tool, FontsSkipSpecialFilesPruneMissingOnesAndLeaveOneFile) {
 }
 
 // A font list that may be read but not written is listed and used, and a
-// change is refused as read-only. Root may write anywhere: this runs in the
-// suite's unprivileged pass.
-TEST_F(Tool, ReadOnlyUserProfileIsUsedAndSaidToBeReadOnly) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere; runs in the unprivileged pass";
-  ASSERT_EQ(run({"fonts", "add", fonts_ + "/family-helvetica-bold.ttf"}, env_).status, 0);
-  const std::string etc = env_.dir().str("etc");
-  fs::create_directories(etc);
-  fs::copy_file(env_.user_ini(), etc + "/fonts.ini");
-  fs::permissions(etc, fs::perms::owner_read | fs::perms::owner_exec);
-  const std::vector<std::string> global{"--user-profile", etc + "/fonts.ini"};
-  const auto with = [&](std::vector<std::string> args) {
-    args.insert(args.begin(), global.begin(), global.end());
-    return run(args, env_);
-  };
-  EXPECT_EQ(with({"fonts", "list"}).out, fonts_ + "/family-helvetica-bold.ttf\n");
-  EXPECT_EQ(with({"match", "--family", "Helvetica"}).status, 0);
-  const Outcome r = with({"fonts", "add", fonts_ + "/family-helvetica-regular.ttf"});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
-  EXPECT_EQ(std::distance(fs::directory_iterator(etc), fs::directory_iterator()), 1);
-  fs::permissions(etc, fs::perms::owner_all);
+// change is refused as read-only. Root may write anywhere: the body runs as
+// an unprivileged user.
+TEST(ToolReadOnly, ReadOnlyUserProfileIsUsedAndSaidToBeReadOnly) {
+  vx::test::as_unprivileged([] {
+    vx::test::TestEnv env;
+    const std::string fonts = env.dir().str("fonts");
+    fs::create_directories(fonts);
+    for (const char* f : {"family-helvetica-bold.ttf", "family-helvetica-regular.ttf"})
+      fs::copy_file(fixture(f), fonts + "/" + f);
+    ASSERT_EQ(run({"fonts", "add", fonts + "/family-helvetica-bold.ttf"}, env).status, 0);
+    const std::string etc = env.dir().str("etc");
+    fs::create_directories(etc);
+    fs::copy_file(env.user_ini(), etc + "/fonts.ini");
+    fs::permissions(etc, fs::perms::owner_read | fs::perms::owner_exec);
+    const std::vector<std::string> global{"--user-profile", etc + "/fonts.ini"};
+    const auto with = [&](std::vector<std::string> args) {
+      args.insert(args.begin(), global.begin(), global.end());
+      return run(args, env);
+    };
+    EXPECT_EQ(with({"fonts", "list"}).out, fonts + "/family-helvetica-bold.ttf\n");
+    EXPECT_EQ(with({"match", "--family", "Helvetica"}).status, 0);
+    const Outcome r = with({"fonts", "add", fonts + "/family-helvetica-regular.ttf"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("read-only"), std::string::npos) << r.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(etc), fs::directory_iterator()), 1);
+    fs::permissions(etc, fs::perms::owner_all);
+  });
 }
 
 TEST(JsonCheckerSelf, TellsValidFromInvalid) {

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,37 @@ TEST(ProfileKeys, ListedInOrderOfFirstWriteAndRewriteKeepsThePlace) {
 }
 
 // A build large enough that its writes are committed in more than one batch.
+// While writes are pending, the key list is the one they will leave in the
+// file, over keys stored by earlier sessions too: random puts and erases
+// against a model of the rules (a rewrite keeps the place, an erase loses it).
+TEST(ProfileKeys, PendingWritesOverStoredKeysListAsTheyWillBeStored) {
+  vx::test::TestEnv env;
+  const std::string name = env.dir().str("p.ini");
+  std::mt19937 rng(7);
+  Names model;
+  for (int session = 0; session < 6; ++session) {
+    SCOPED_TRACE("session " + std::to_string(session));
+    Ini ini(name);
+    for (int i = 0; i < 40; ++i) {
+      const std::string key = "k" + std::to_string(rng() % 8);
+      const auto at = std::find(model.begin(), model.end(), key);
+      if (rng() % 3 == 0) {
+        ASSERT_TRUE(erase(ini.get(), kApp, key));
+        if (at != model.end()) model.erase(at);
+      } else {
+        ASSERT_TRUE(put(ini.get(), kApp, key, std::to_string(i)));
+        if (at == model.end()) model.push_back(key);
+      }
+      if (i % 5 == 0) {
+        ASSERT_EQ(keys(ini.get(), kApp), model);
+      }
+    }
+    ASSERT_TRUE(ini.close());
+    Ini again(name);
+    ASSERT_EQ(keys(again.get(), kApp), model);
+  }
+}
+
 TEST(ProfileKeys, OrderAndValuesHoldAcrossBatchesOfALargeBuild) {
   vx::test::TestEnv env;
   const std::string name = env.dir().str("p.ini");

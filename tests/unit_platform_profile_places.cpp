@@ -150,14 +150,17 @@ TEST(ProfileAtRest, WalProfileOfAnEarlierVersionIsSwitchedBackWhole) {
 }
 
 // An administrator's font list that users may read but not change: reads
-// are served, a write fails as read-only, and nothing appears beside it.
+// are served, a write fails as read-only, and nothing appears beside it. A
+// WAL-mode one is read through a URI, whose name must escape what a URI
+// reads as its own ('#', '?', '%').
 TEST(ProfileReadOnly, ReadOnlyDirectoryOrFileServesReadsAndRefusesWrites) {
   vx::test::as_unprivileged([] {
-    enum Place { kDirectory, kFile, kWalInDirectory };
-    for (const Place place : {kDirectory, kFile, kWalInDirectory}) {
+    enum Place { kDirectory, kFile, kWalInDirectory, kWalInOddlyNamedDirectory };
+    for (const Place place : {kDirectory, kFile, kWalInDirectory, kWalInOddlyNamedDirectory}) {
       SCOPED_TRACE(place);
       vx::test::TestEnv env;
-      const std::string dir = env.dir().str("etc");
+      const std::string dir =
+          env.dir().str(place == kWalInOddlyNamedDirectory ? "etc #1?a=b%20" : "etc");
       fs::create_directories(dir);
       const std::string profile = dir + "/user.ini";
       {
@@ -165,7 +168,7 @@ TEST(ProfileReadOnly, ReadOnlyDirectoryOrFileServesReadsAndRefusesWrites) {
         ASSERT_TRUE(put(ini.get(), kApp, "a", "/fonts/a.ttf"));
         ASSERT_TRUE(put(ini.get(), kApp, "b", "/fonts/b.ttf"));
       }
-      if (place == kWalInDirectory) {
+      if (place == kWalInDirectory || place == kWalInOddlyNamedDirectory) {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(profile.c_str(), &db), SQLITE_OK);
         sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);

@@ -41,6 +41,14 @@ constexpr ULONG kErrorReadOnly = 0x1006;         // the profile may be read, not
 constexpr ULONG kErrorNotOurs = 0x1007;          // the file is not a vornelix profile
 constexpr ULONG kErrorDamaged = 0x1008;          // our profile, but it cannot be read whole
 constexpr ULONG kErrorNotOwned = 0x1009;         // the file or its journal is another user's
+constexpr ULONG kErrorNoSpace = 0x100A;          // the device is full
+constexpr ULONG kErrorIo = 0x100B;               // the device reported an input/output error
+constexpr ULONG kErrorDenied = 0x100C;           // the system refused the file: permission denied
+
+// The words for one of the errors above, for messages: "no space left on the
+// device", "read-only", ...; "" for NO_ERROR and for errors it does not know.
+// Static text.
+const char* profile_error_words(ULONG error) noexcept;
 
 // ---- Profiles ------------------------------------------------------------
 // A profile holds binary values under (application, key). Names are
@@ -52,13 +60,17 @@ constexpr ULONG kErrorNotOwned = 0x1009;         // the file or its journal is a
 // Opens the profile file `name` (both '\' and '/' separate directories),
 // creating it (mode 0600, exclusively, never through a symbolic link) when
 // absent. kNoProfile when it cannot be opened or created, may not be written,
-// is not one of our profiles (an empty file counts as a new one), is a
-// symbolic link, or it or a journal beside it belongs to another user; such a
-// file is never modified. Close with PrfCloseProfile.
+// is not one of our profiles (an empty file counts as a new one), fails
+// SQLite's quick check or failed the full check earlier in this process
+// (kErrorDamaged), is a symbolic link, or it or a journal beside it belongs
+// to another user; such a file is never modified, and a file that the call
+// created is removed again. Close with PrfCloseProfile.
 HINI PrfOpenProfile(HAB hab, const char* name) noexcept;
 // Commits pending writes and closes. FALSE for an unknown handle, for
 // HINI_USERPROFILE (never closed), and when the pending writes could not be
-// committed (they are lost; the handle is closed all the same).
+// committed (they are lost; the handle is closed all the same): the error
+// tells why (kErrorNoSpace, kErrorIo, kErrorDamaged when the file failed the
+// full integrity check that precedes a connection's first write, ...).
 BOOL PrfCloseProfile(HINI ini) noexcept;
 
 // The file that a profile name stands for: profile names follow OS/2
@@ -152,7 +164,9 @@ class ProfileBatch {
 
 // Whether the user profile can be used: NO_ERROR, kErrorReadOnly when it
 // serves reads only, or why it cannot be opened (kErrorNotOurs,
-// kErrorDamaged, kErrorStore for a missing directory or an unreadable file).
+// kErrorDamaged, kErrorDenied for a file the system refuses, kErrorNoSpace or
+// kErrorIo when creating or reading it failed so, kErrorStore for a missing
+// directory or anything else).
 ULONG user_profile_state() noexcept;
 
 // Gives back what the profiles hold only to answer the next call faster:

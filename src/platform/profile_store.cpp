@@ -1,24 +1,21 @@
-// Profile files as SQLite databases.
+// Profile files as SQLite databases: the statements, the checks of a file's
+// shape and integrity, the steps of open, then the reads and writes.
 //
 // A file is ours when it is empty (a profile that has just been created) or
-// an SQLite database whose header carries our application id. The header is
-// read with plain file I/O before SQLite sees the file, so a foreign file is
-// never handed to SQLite for writing (SQLite would roll back a foreign hot
-// journal, for instance). Ours is then checked again through SQLite and with
-// SQLite's full integrity check, so a damaged profile is refused before any
-// write.
+// an SQLite database whose header carries our application id; profile_file
+// finds that with plain file I/O before SQLite sees the file, so a foreign
+// file is never handed to SQLite for writing (SQLite would roll back a
+// foreign hot journal, for instance). Ours is then checked again through
+// SQLite: its shape and SQLite's quick check at open, and the full integrity
+// check once per connection before its first write, so a damaged profile
+// takes no write.
 #include "vx.hpp"
 
 #include "platform/profile_store.hpp"
 
-#include <cerrno>
 #include <climits>
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vx::platform {
 
@@ -48,141 +45,6 @@ constexpr char kCreateTable[] =
     "value BLOB NOT NULL, PRIMARY KEY(app, key))";
 constexpr char kSetApplicationId[] = "PRAGMA application_id = 1447974961";
 static_assert(kProfileApplicationId == 1447974961u);
-
-struct FdClose {
-  int fd;
-  ~FdClose() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-enum class FileKind { kMissing, kEmpty, kOurs, kForeign, kUnusable, kNotOwned };
-
-// What the checks saw of a file, to make sure SQLite opens the same one.
-struct Inspection {
-  FileKind kind = FileKind::kUnusable;
-  dev_t device = 0;
-  ino_t inode = 0;
-  uid_t owner = 0;
-  bool wal = false;  // the header says write-ahead-log mode
-};
-
-std::uint32_t load_be32(const unsigned char* p) noexcept {
-  return static_cast<std::uint32_t>(p[0]) << 24 | static_cast<std::uint32_t>(p[1]) << 16 |
-         static_cast<std::uint32_t>(p[2]) << 8 | static_cast<std::uint32_t>(p[3]);
-}
-
-// The files SQLite reads beside a database: a hot journal is played back
-// into it, a WAL is read with it. Each that exists must be a regular file of
-// the database's owner, or another user could choose our profile's content.
-bool side_files_belong(const std::string& path, uid_t owner) {
-  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-    const std::string side = path + suffix;
-    struct stat st {};
-    if (::lstat(side.c_str(), &st) != 0) {
-      if (errno == ENOENT) continue;
-      return false;
-    }
-    if (!S_ISREG(st.st_mode) || st.st_uid != owner) return false;
-  }
-  return true;
-}
-
-// Classifies the file at path by its first 100 bytes, the SQLite header.
-Inspection inspect(const std::string& path, const OpenRules& rules) {
-  Inspection seen;
-  // O_NONBLOCK: a FIFO in the profile's place must not hang the open.
-  const int flags =
-      O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (rules.own_only ? O_NOFOLLOW : 0);
-  FdClose f{::open(path.c_str(), flags)};
-  if (f.fd < 0) {
-    seen.kind = errno == ENOENT ? FileKind::kMissing : FileKind::kUnusable;
-    return seen;
-  }
-  struct stat st {};
-  if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) return seen;
-  seen.device = st.st_dev;
-  seen.inode = st.st_ino;
-  seen.owner = st.st_uid;
-  if ((rules.own_only && st.st_uid != ::geteuid()) || !side_files_belong(path, st.st_uid)) {
-    seen.kind = FileKind::kNotOwned;
-    return seen;
-  }
-  if (st.st_size == 0) {
-    seen.kind = FileKind::kEmpty;
-    return seen;
-  }
-  unsigned char header[100];
-  std::size_t got = 0;
-  while (got < sizeof header) {
-    const ssize_t n = ::pread(f.fd, header + got, sizeof header - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  seen.kind = FileKind::kForeign;
-  if (got < sizeof header) return seen;
-  static constexpr char kMagic[] = "SQLite format 3";  // with its NUL: 16 bytes
-  if (std::memcmp(header, kMagic, sizeof kMagic) != 0) return seen;
-  if (load_be32(header + 68) != kProfileApplicationId) return seen;
-  seen.kind = FileKind::kOurs;
-  seen.wal = header[18] == 2 || header[19] == 2;
-  return seen;
-}
-
-// Creates an empty file, never replacing one and never through a symbolic
-// link: an existing file (made by another process just now) is inspected as
-// it is, and a link planted in the file's place is refused.
-Inspection inspect_or_create(const std::string& path, const OpenRules& rules) {
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const Inspection seen = inspect(path, rules);
-    if (seen.kind != FileKind::kMissing) return seen;
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-               static_cast<mode_t>(rules.create_mode));
-    if (fd >= 0) {
-      ::close(fd);
-      continue;  // inspected like any other file: the same checks, the same identity
-    }
-    if (errno != EEXIST) return Inspection{};
-  }
-  return Inspection{};
-}
-
-// Whether this process may change the file: the file itself, and its
-// directory, where the rollback journal of each write is made.
-bool may_write(const std::string& path) {
-  if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return false;
-  const std::size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "."
-                          : slash == 0               ? "/"
-                                                     : path.substr(0, slash);
-  return ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-}
-
-// The same file that the checks saw is still at path.
-bool still_the_same(const std::string& path, const OpenRules& rules, const Inspection& seen) {
-  struct stat st {};
-  const int rc = rules.own_only ? ::lstat(path.c_str(), &st) : ::stat(path.c_str(), &st);
-  return rc == 0 && S_ISREG(st.st_mode) && st.st_dev == seen.device && st.st_ino == seen.inode;
-}
-
-// A file: URI for path that opens it read-only without locks or shared
-// memory. Only for a WAL-mode profile in a place we cannot write, which
-// SQLite cannot otherwise read: it must not create the -shm file there.
-std::string immutable_uri(const std::string& path) {
-  std::string uri = "file:";
-  for (const char c : path) {
-    if (c == '%' || c == '?' || c == '#') {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
-      uri += hex;
-    } else {
-      uri += c;
-    }
-  }
-  return uri + "?immutable=1";
-}
 
 bool exec(sqlite3* db, const char* sql) noexcept {
   return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -236,16 +98,32 @@ bool ours(const Shape& s) noexcept {
 // whose creator died before its first commit.
 bool blank(const Shape& s) noexcept { return s.application_id == 0 && s.objects == 0; }
 
-// The full check, not quick_check: that one does not compare the key index
-// with the rows, and a profile whose index is damaged takes writes that no
-// later read finds. On a cache of thousands of records it costs milliseconds.
-bool integrity_check_passes(sqlite3* db) noexcept {
+// Whether a check pragma answers "ok". `sql` is kQuickCheck at open:
+// it reads every page and proves the b-trees sound, but does not compare
+// the key index with the rows, so a profile whose index is damaged still
+// serves its reads (every read either walks the table or is checked
+// against its key). The full "integrity_check(1)" runs before the first
+// write of a connection (kFullCheck), because a write through a damaged index would
+// leave rows that no later lookup finds. *rc gets the result code when the
+// pragma itself fails.
+constexpr char kQuickCheck[] = "PRAGMA quick_check(1)";
+constexpr char kFullCheck[] = "PRAGMA integrity_check(1)";
+bool check_passes(sqlite3* db, const char* sql, int* rc) noexcept {
   bool passed = false;
-  const bool ran = query_row(db, "PRAGMA integrity_check(1)", [&](sqlite3_stmt* s) {
-    const auto* text = sqlite3_column_text(s, 0);
-    passed = text != nullptr && std::strcmp(reinterpret_cast<const char*>(text), "ok") == 0;
-  });
-  return ran && passed;
+  sqlite3_stmt* raw = nullptr;
+  *rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+  if (*rc != SQLITE_OK) return false;
+  const StmtPtr stmt(raw);
+  *rc = sqlite3_step(raw);
+  if (*rc != SQLITE_ROW) return false;
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(raw, 0));
+  passed = text != nullptr && std::strcmp(text, "ok") == 0;
+  *rc = SQLITE_OK;
+  // A page that could not be read is reported as a finding, with the read's
+  // result code: that is an I/O error, not damage.
+  if (const char* code = text != nullptr ? std::strstr(text, "error code=") : nullptr)
+    *rc = std::atoi(code + std::strlen("error code="));
+  return passed;
 }
 
 // The rollback journal, with full syncing: between writes a profile is one
@@ -297,11 +175,14 @@ bool prepare_one(sqlite3* db, const char* sql, StmtPtr& out) noexcept {
   return rc == SQLITE_OK && raw != nullptr;
 }
 
-DbPtr open_connection(const std::string& name, int flags) {
+DbPtr open_connection(const std::string& name, int flags, int* rc) {
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+  *rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
   DbPtr db(raw);  // owns the handle even when the open failed
-  if (rc != SQLITE_OK) return nullptr;
+  if (*rc != SQLITE_OK) {
+    if (raw != nullptr) *rc = sqlite3_extended_errcode(raw);
+    return nullptr;
+  }
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
   // A profile is a file that anyone may have written (TEMP is shared). Code
   // stored in its schema must not run with our connection: no function of
@@ -312,94 +193,136 @@ DbPtr open_connection(const std::string& name, int flags) {
   return db;
 }
 
-// Reads the shape in one transaction, so that it is that of a single moment
-// while other processes write, and runs the integrity check.
-bool read_checked_shape(sqlite3* db, Shape& shape) noexcept {
-  if (!exec(db, "BEGIN")) return false;
-  const bool readable = read_shape(db, shape) && integrity_check_passes(db);
-  exec(db, readable ? "COMMIT" : "ROLLBACK");
-  return readable;
+// An open in progress: what each step learnt, and why the open stopped.
+struct Opening {
+  const std::string& path;
+  const OpenRules& rules;
+  Inspection seen{};
+  bool read_only = false;
+  DbPtr db{};
+  Shape shape{};
+  bool needs_init = false;
+  ProfileFailure failure = ProfileFailure::kUnusable;
+
+  bool stop(ProfileFailure why) noexcept {
+    failure = why;
+    return false;
+  }
+  // The reason behind a failed SQLite call; a file that SQLite cannot read
+  // for no reason of the system counts as damaged.
+  bool stop_sqlite(int rc) noexcept {
+    const ProfileFailure why = failure_of_sqlite(rc);
+    return stop(why == ProfileFailure::kUnusable ? ProfileFailure::kDamaged : why);
+  }
+};
+
+// 1. The file is empty (new) or ours, by plain file I/O.
+bool inspect_step(Opening& o) {
+  o.seen = inspect_or_create(o.path, o.rules);
+  if (o.seen.kind == FileKind::kEmpty || o.seen.kind == FileKind::kOurs) return true;
+  return o.stop(o.seen.failure);
 }
 
-OpenFailure failure_of(FileKind kind) noexcept {
-  switch (kind) {
-    case FileKind::kForeign: return OpenFailure::kNotOurs;
-    case FileKind::kNotOwned: return OpenFailure::kNotOwned;
-    default: return OpenFailure::kUnusable;
+// 2. Read-write, or read-only where the rules allow it.
+bool access_step(Opening& o) {
+  o.read_only = !may_write(o.path);
+  return !o.read_only || o.rules.allow_read_only || o.stop(ProfileFailure::kReadOnly);
+}
+
+// 3. SQLite opens the same file that the checks saw.
+bool connect_step(Opening& o) {
+  const int flags = (o.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
+                    (o.rules.own_only ? SQLITE_OPEN_NOFOLLOW : 0);
+  int rc = SQLITE_OK;
+  o.db = open_connection(sqlite_name(o.path), flags, &rc);
+  if (o.db == nullptr) return o.stop(failure_of_sqlite(rc));
+  return still_the_same(o.path, o.rules, o.seen) || o.stop(ProfileFailure::kUnusable);
+}
+
+// The shape in one transaction, so that it is that of a single moment while
+// other processes write, and the quick check.
+bool read_checked_shape(Opening& o) noexcept {
+  sqlite3* db = o.db.get();
+  int rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return o.stop_sqlite(rc);
+  bool readable = read_shape(db, o.shape);
+  if (!readable) rc = sqlite3_errcode(db);
+  if (readable && !check_passes(db, kQuickCheck, &rc)) {
+    readable = false;
+    if (rc == SQLITE_OK) rc = SQLITE_CORRUPT;  // it ran and found damage
   }
+  exec(db, readable ? "COMMIT" : "ROLLBACK");
+  return readable || o.stop_sqlite(rc);
+}
+
+// 4. Readable and sound; a WAL-mode profile in a place we cannot write is
+// read through the immutable URI (SQLite cannot otherwise read it there).
+bool check_step(Opening& o) {
+  // Only an empty file or one with our header gets here, and nothing has
+  // been written yet (beyond SQLite's own recovery of our file).
+  if (read_checked_shape(o)) return true;
+  if (!o.read_only || !o.seen.wal) return false;
+  int rc = SQLITE_OK;
+  o.db = open_connection(
+      immutable_uri(o.path),
+      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | (o.rules.own_only ? SQLITE_OPEN_NOFOLLOW : 0), &rc);
+  if (o.db == nullptr) return o.stop(failure_of_sqlite(rc));
+  return read_checked_shape(o);
+}
+
+// 5. Ours, or blank: the file we just created, or one whose creator died
+// before its first commit (also one whose header was ours when a creator
+// died inside that commit: SQLite has just rolled it back to the empty
+// file). A blank file may only be made ours where we may write.
+bool classify_step(Opening& o) {
+  if (ours(o.shape)) {
+    o.needs_init = !o.shape.has_table;
+  } else if (blank(o.shape)) {
+    o.needs_init = true;
+  } else {
+    return o.stop(ProfileFailure::kNotOurs);
+  }
+  return !(o.needs_init && o.read_only) || o.stop(ProfileFailure::kReadOnly);
 }
 
 }  // namespace
 
 std::unique_ptr<ProfileStore> ProfileStore::open(const std::string& path, const OpenRules& rules,
-                                                 OpenFailure* why) {
-  OpenFailure ignored = OpenFailure::kNone;
-  OpenFailure& failure = why != nullptr ? *why : ignored;
-  failure = OpenFailure::kNone;
-  const Inspection seen = inspect_or_create(path, rules);
-  if (seen.kind != FileKind::kEmpty && seen.kind != FileKind::kOurs) {
-    failure = failure_of(seen.kind);
+                                                 ProfileFailure* why) {
+  Opening o{path, rules};
+  std::unique_ptr<ProfileStore> store;
+  if (inspect_step(o) && access_step(o) && connect_step(o) && check_step(o) && classify_step(o)) {
+    store.reset(new ProfileStore(std::move(o.db), o.read_only));
+    // 6. The statements, and for a blank file the table: nothing is written
+    // to a file that is then refused, because the statements are prepared
+    // inside the initialising transaction and before the journal mode is
+    // set (which may rewrite the header), so a table of another shape
+    // leaves the file as it was.
+    if (!(o.needs_init ? store->initialise() : store->prepare())) {
+      o.failure = o.needs_init ? store->failure_ : ProfileFailure::kNotOurs;
+      store.reset();
+    }
+  }
+  // 7. An earlier version's WAL mode switched back to the rollback journal:
+  // a write, so it waits for the full check.
+  if (store != nullptr && !o.read_only) {
+    if (o.seen.wal && !store->check_before_first_write()) {
+      o.failure = store->failure_;
+      store.reset();
+    } else {
+      use_rollback_journal(store->db_.get());
+    }
+  }
+  if (store == nullptr) {
+    if (why != nullptr) *why = o.failure;
+    o.db.reset();  // closed before its file goes
+    remove_if_created(path, o.seen);
     return nullptr;
   }
-  const bool read_only = !may_write(path);
-  if (read_only && !rules.allow_read_only) {
-    failure = OpenFailure::kReadOnly;
-    return nullptr;
-  }
-
-  // SQLite reads a name that starts with "file:" as a URI; "./" keeps it a
-  // plain relative file name.
-  const std::string name = path.rfind("file:", 0) == 0 ? "./" + path : path;
-  const int flags = (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
-                    (rules.own_only ? SQLITE_OPEN_NOFOLLOW : 0);
-  DbPtr db = open_connection(name, flags);
-  failure = OpenFailure::kUnusable;
-  if (db == nullptr || !still_the_same(path, rules, seen)) return nullptr;
-
-  // Only an empty file or one with our header gets here, and nothing has
-  // been written yet (beyond SQLite's own recovery of our file).
-  Shape shape;
-  bool readable = read_checked_shape(db.get(), shape);
-  if (!readable && read_only && seen.wal) {
-    db = open_connection(immutable_uri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI |
-                                                  (rules.own_only ? SQLITE_OPEN_NOFOLLOW : 0));
-    readable = db != nullptr && read_checked_shape(db.get(), shape);
-  }
-  if (!readable) {
-    failure = OpenFailure::kDamaged;
-    return nullptr;
-  }
-  sqlite3* const raw = db.get();
-  bool needs_init = false;
-  if (ours(shape)) {
-    needs_init = !shape.has_table;
-  } else if (blank(shape)) {
-    // Also a file whose header was ours when a creator died inside its first
-    // commit: SQLite has just rolled that commit back to the empty file.
-    needs_init = true;
-  } else {
-    failure = OpenFailure::kNotOurs;
-    return nullptr;
-  }
-  // Nothing is written to a file that is then refused: the statements are
-  // prepared inside the initialising transaction and before the journal
-  // mode is set, which may rewrite the header, so a table of another shape
-  // leaves the file as it was.
-  std::unique_ptr<ProfileStore> store(new ProfileStore(std::move(db)));
-  store->read_only_ = read_only;
-  if (needs_init && read_only) {
-    failure = OpenFailure::kReadOnly;
-    return nullptr;
-  }
-  if (needs_init ? !store->initialise() : !store->prepare()) {
-    failure = needs_init ? OpenFailure::kUnusable : OpenFailure::kNotOurs;
-    return nullptr;
-  }
-  if (!read_only) use_rollback_journal(raw);
-  const int limit = sqlite3_limit(raw, SQLITE_LIMIT_LENGTH, -1);
-  // Room for the record header and the two names' own overhead.
+  // 8. Room for the record header and the two names' own overhead.
+  const int limit = sqlite3_limit(store->db_.get(), SQLITE_LIMIT_LENGTH, -1);
   store->max_row_ = limit > 1024 ? static_cast<std::size_t>(limit) - 1024 : 0;
-  failure = OpenFailure::kNone;
+  if (why != nullptr) *why = ProfileFailure::kNone;
   return store;
 }
 
@@ -410,7 +333,7 @@ std::unique_ptr<ProfileStore> ProfileStore::open(const std::string& path, const 
 // the statements are prepared before the commit and a failure rolls back.
 bool ProfileStore::initialise() noexcept {
   sqlite3* db = db_.get();
-  if (!exec(db, "BEGIN IMMEDIATE")) return false;
+  if (!exec(db, "BEGIN IMMEDIATE")) return failed(sqlite3_extended_errcode(db));
   Shape shape;
   bool ok = read_shape(db, shape);
   if (ok && blank(shape)) {
@@ -420,9 +343,13 @@ bool ProfileStore::initialise() noexcept {
   } else {
     ok = ok && ours(shape);
   }
-  if (ok && prepare() && exec(db, "COMMIT")) return true;
+  if (ok && prepare() && exec(db, "COMMIT")) {
+    write_checked_ = true;  // it held no row to check
+    return true;
+  }
+  const int rc = sqlite3_extended_errcode(db);
   exec(db, "ROLLBACK");
-  return false;
+  return failed(rc == SQLITE_OK ? SQLITE_ERROR : rc);
 }
 
 bool ProfileStore::prepare() noexcept {
@@ -433,13 +360,37 @@ bool ProfileStore::prepare() noexcept {
          prepare_one(db, "PRAGMA data_version", data_version_);
 }
 
+bool ProfileStore::failed(int rc) noexcept {
+  failure_ = failure_of_sqlite(rc);
+  if (failure_ == ProfileFailure::kNone) failure_ = ProfileFailure::kUnusable;
+  return false;
+}
+
+bool ProfileStore::check_before_first_write() noexcept {
+  if (damaged_) return failed(SQLITE_CORRUPT);
+  if (write_checked_) return true;
+  int rc = SQLITE_OK;
+  if (!check_passes(db_.get(), kFullCheck, &rc)) {
+    // A check that could not run (a read error, a busy lock) is tried again
+    // by the next write; one that ran and failed holds for the connection.
+    if (rc != SQLITE_OK) return failed(rc);
+    damaged_ = true;
+    return failed(SQLITE_CORRUPT);
+  }
+  write_checked_ = true;
+  return true;
+}
+
 Lookup ProfileStore::read(std::string_view app, std::string_view key, std::string& value) {
   sqlite3_stmt* s = select_value_.get();
   const Reset reset(s);
   if (!bind_text(s, 1, app) || !bind_text(s, 2, key)) return Lookup::kFailed;
   const int rc = sqlite3_step(s);
   if (rc == SQLITE_DONE) return Lookup::kAbsent;
-  if (rc != SQLITE_ROW) return Lookup::kFailed;
+  if (rc != SQLITE_ROW) {
+    (void)failed(rc);
+    return Lookup::kFailed;
+  }
   const void* data = sqlite3_column_blob(s, 0);
   const int size = sqlite3_column_bytes(s, 0);
   if (data == nullptr || size <= 0) {
@@ -463,20 +414,26 @@ bool ProfileStore::list(std::string_view app, std::vector<std::string>& keys) {
     if (std::memchr(text, '\0', n) != nullptr) continue;
     keys.emplace_back(text, n);
   }
-  return rc == SQLITE_DONE;
+  return rc == SQLITE_DONE || failed(rc);
 }
 
 bool ProfileStore::put(std::string_view app, std::string_view key, std::string_view value) {
+  if (sqlite3_get_autocommit(db_.get()) != 0 && !check_before_first_write()) return false;
   sqlite3_stmt* s = upsert_.get();
   const Reset reset(s);
-  return bind_text(s, 1, app) && bind_text(s, 2, key) && bind_blob(s, 3, value) &&
-         sqlite3_step(s) == SQLITE_DONE;
+  if (!bind_text(s, 1, app) || !bind_text(s, 2, key) || !bind_blob(s, 3, value))
+    return failed(SQLITE_TOOBIG);
+  const int rc = sqlite3_step(s);
+  return rc == SQLITE_DONE || failed(rc);
 }
 
 bool ProfileStore::erase(std::string_view app, std::string_view key) {
+  if (sqlite3_get_autocommit(db_.get()) != 0 && !check_before_first_write()) return false;
   sqlite3_stmt* s = delete_.get();
   const Reset reset(s);
-  return bind_text(s, 1, app) && bind_text(s, 2, key) && sqlite3_step(s) == SQLITE_DONE;
+  if (!bind_text(s, 1, app) || !bind_text(s, 2, key)) return failed(SQLITE_TOOBIG);
+  const int rc = sqlite3_step(s);
+  return rc == SQLITE_DONE || failed(rc);
 }
 
 bool ProfileStore::read_all(std::string_view app, std::string& bytes, std::vector<Row>& rows) {
@@ -501,12 +458,20 @@ bool ProfileStore::read_all(std::string_view app, std::string& bytes, std::vecto
     }
     rows.push_back(row);
   }
-  return rc == SQLITE_DONE;
+  return rc == SQLITE_DONE || failed(rc);
 }
 
-bool ProfileStore::begin() noexcept { return exec(db_.get(), "BEGIN IMMEDIATE"); }
+bool ProfileStore::begin() noexcept {
+  sqlite3* db = db_.get();
+  if (!exec(db, "BEGIN IMMEDIATE")) return failed(sqlite3_extended_errcode(db));
+  if (check_before_first_write()) return true;
+  exec(db, "ROLLBACK");
+  return false;
+}
 
-bool ProfileStore::commit() noexcept { return exec(db_.get(), "COMMIT"); }
+bool ProfileStore::commit() noexcept {
+  return exec(db_.get(), "COMMIT") || failed(sqlite3_extended_errcode(db_.get()));
+}
 
 void ProfileStore::rollback() noexcept {
   if (sqlite3_get_autocommit(db_.get()) == 0) exec(db_.get(), "ROLLBACK");
@@ -515,7 +480,8 @@ void ProfileStore::rollback() noexcept {
 bool ProfileStore::data_version(std::int64_t& version) noexcept {
   sqlite3_stmt* s = data_version_.get();
   const Reset reset(s);
-  if (sqlite3_step(s) != SQLITE_ROW) return false;
+  const int rc = sqlite3_step(s);
+  if (rc != SQLITE_ROW) return failed(rc);
   version = sqlite3_column_int64(s, 0);
   return true;
 }

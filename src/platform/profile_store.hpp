@@ -1,8 +1,12 @@
-// One profile file as an SQLite database: the checks that keep foreign files
-// untouched, and the statements that read and write (application, key) entries.
+// One profile file as an SQLite database: opening it (after profile_file's
+// checks) as a sequence of named steps, and the statements that read and
+// write (application, key) entries. Nothing else here knows a file.
 #pragma once
 
 #include "vx.hpp"
+
+#include "platform/profile_failure.hpp"
+#include "platform/profile_file.hpp"
 
 #include <sqlite3.h>
 
@@ -13,9 +17,6 @@
 #include <vector>
 
 namespace vx::platform {
-
-// Marks our profile files; a database with any other application id is not ours.
-constexpr std::uint32_t kProfileApplicationId = 0x564E5831;  // "VNX1"
 
 struct DbClose {
   void operator()(sqlite3* d) const noexcept { sqlite3_close_v2(d); }
@@ -28,40 +29,26 @@ using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalize>;
 
 enum class Lookup { kFound, kAbsent, kFailed };
 
-// How a profile file may be opened.
-struct OpenRules {
-  // A file that may not be written (or lies in a directory that may not be
-  // written) serves reads only; otherwise such a file is refused.
-  bool allow_read_only = false;
-  // The file, and any journal beside it, must belong to this process's
-  // effective user, and the name must not be a symbolic link: for files in
-  // places other users may write (TEMP, the working directory).
-  bool own_only = false;
-  // Permission bits of a file that open creates (before the umask).
-  unsigned create_mode = 0666;
-};
-
-// Why open refused a file.
-enum class OpenFailure { kNone, kUnusable, kNotOurs, kDamaged, kReadOnly, kNotOwned };
-
 class ProfileStore {
  public:
   // Opens the profile file at path (a POSIX name), creating it exclusively
   // (never through a symbolic link) when it does not exist and its directory
   // may be written. Null, with the reason in *why, when the file cannot be
-  // opened or created, is not one of our profiles, is damaged, or breaks the
-  // rules; such a file is left as it was. A writable profile is left in
+  // opened or created, is not one of our profiles, fails SQLite's quick
+  // check, or breaks the rules; such a file is left as it was, and a file
+  // that this call created is removed again. A writable profile is left in
   // rollback-journal mode with full syncing, so at rest it is one file that
   // holds every commit. Throws only std::bad_alloc.
   static std::unique_ptr<ProfileStore> open(const std::string& path, const OpenRules& rules,
-                                            OpenFailure* why = nullptr);
+                                            ProfileFailure* why = nullptr);
 
   // The value under (app, key) into value.
   [[nodiscard]] Lookup read(std::string_view app, std::string_view key, std::string& value);
   // The keys of app in the order they were first written. Keys that a key
   // list cannot carry (empty, or holding a NUL) are left out.
   [[nodiscard]] bool list(std::string_view app, std::vector<std::string>& keys);
-  // Stores value under (app, key); an existing key keeps its place.
+  // Stores value under (app, key); an existing key keeps its place. Outside a
+  // transaction (begin) each is committed on return.
   [[nodiscard]] bool put(std::string_view app, std::string_view key, std::string_view value);
   [[nodiscard]] bool erase(std::string_view app, std::string_view key);
 
@@ -78,6 +65,12 @@ class ProfileStore {
   [[nodiscard]] bool commit() noexcept;
   void rollback() noexcept;
 
+  // Why the last call that failed failed. kDamaged once the file failed the
+  // full integrity check that runs before the first write of this
+  // connection: every write fails from then on, and nothing was written.
+  ProfileFailure failure() const noexcept { return failure_; }
+  bool damaged() const noexcept { return damaged_; }
+
   // Frees the page cache that SQLite keeps between transactions.
   void release_memory() noexcept { (void)sqlite3_db_release_memory(db_.get()); }
 
@@ -92,9 +85,13 @@ class ProfileStore {
   ProfileStore& operator=(const ProfileStore&) = delete;
 
  private:
-  explicit ProfileStore(DbPtr db) noexcept : db_(std::move(db)) {}
+  explicit ProfileStore(DbPtr db, bool read_only) noexcept
+      : db_(std::move(db)), read_only_(read_only) {}
   [[nodiscard]] bool initialise() noexcept;
   [[nodiscard]] bool prepare() noexcept;
+  [[nodiscard]] bool check_before_first_write() noexcept;
+  // Records why a step failed: false, for the caller to return.
+  bool failed(int rc) noexcept;
 
   DbPtr db_;  // declared first: the statements below die before it
   StmtPtr select_value_;
@@ -105,6 +102,9 @@ class ProfileStore {
   StmtPtr data_version_;
   std::size_t max_row_ = 0;
   bool read_only_ = false;
+  bool write_checked_ = false;
+  bool damaged_ = false;
+  ProfileFailure failure_ = ProfileFailure::kNone;
 };
 
 }  // namespace vx::platform

@@ -1,8 +1,10 @@
-// Environment, calendar clock, file status, boot drive and last error.
+// Environment, calendar clock, file status, boot drive and last error; the
+// table of the system calls that this directory makes on files.
 #include "vx.hpp"
 
 #include "platform/last_error.hpp"
 #include "platform/platform.hpp"
+#include "platform/system_calls.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,11 +12,29 @@
 #include <ctime>
 #include <initializer_list>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vx::platform {
 
 namespace {
+
+constexpr SystemCalls kRealCalls{
+    .open = [](const char* path, int flags,
+               mode_t mode) noexcept { return ::open(path, flags, mode); },
+    .close = [](int fd) noexcept { return ::close(fd); },
+    .fstat = [](int fd, struct stat* st) noexcept { return ::fstat(fd, st); },
+    .stat = [](const char* path, struct stat* st) noexcept { return ::stat(path, st); },
+    .lstat = [](const char* path, struct stat* st) noexcept { return ::lstat(path, st); },
+    .pread = [](int fd, void* buffer, size_t size,
+                off_t at) noexcept { return ::pread(fd, buffer, size, at); },
+    .faccessat = [](int dir, const char* path, int mode,
+                    int flags) noexcept { return ::faccessat(dir, path, mode, flags); },
+    .mkdir = [](const char* path, mode_t mode) noexcept { return ::mkdir(path, mode); },
+    .unlink = [](const char* path) noexcept { return ::unlink(path); },
+};
+constinit SystemCalls g_calls = kRealCalls;
 
 constinit ClockFn g_clock = nullptr;
 thread_local constinit ULONG t_last_error = NO_ERROR;
@@ -42,6 +62,9 @@ std::uint32_t identity_word(std::uint64_t device, std::uint64_t inode,
 
 }  // namespace
 
+SystemCalls& system_calls() noexcept { return g_calls; }
+const SystemCalls& real_system_calls() noexcept { return kRealCalls; }
+
 const char* env_get(const char* name) noexcept {
   if (name == nullptr) return nullptr;
   return std::getenv(name);
@@ -57,7 +80,7 @@ void clock_set_for_testing(ClockFn fn) noexcept { g_clock = fn; }
 bool file_status(const char* path, std::uint8_t (&block)[kStatusSize]) noexcept {
   if (path == nullptr) return false;
   struct stat st {};
-  if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (g_calls.stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
   const auto device = static_cast<std::uint64_t>(st.st_dev);
   const auto inode = static_cast<std::uint64_t>(st.st_ino);
   const auto size = static_cast<std::uint64_t>(st.st_size);
@@ -75,7 +98,7 @@ bool file_status(const char* path, std::uint8_t (&block)[kStatusSize]) noexcept 
 
 bool regular_file(const char* path) noexcept {
   struct stat st {};
-  return path != nullptr && ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
+  return path != nullptr && g_calls.stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 ULONG DosQuerySysInfo(ULONG first, ULONG last, void* buffer, ULONG size) noexcept {

@@ -74,9 +74,12 @@ FcPattern* read_request(Args& args);
 // registered, or no registered file can be read) and what to do.
 void hint_if_empty_catalogue();
 
-// Prints the one line that says why nothing matched `request` (after the
-// defaults were filled; `sort`: FcFontSort's fallback was tried too) and
-// what to try; returns kNothing.
+// Why nothing matched `request` (after the defaults were filled; `sort`:
+// FcFontSort's fallback was tried too) and what to try, in one sentence: what
+// a generic name stands for here and the installed families that would
+// serve, names the cache kept from another LANG, files that give no face.
+std::string no_match_reason(const FcPattern* request, bool sort);
+// Prints that line (or why the catalogue is empty); returns kNothing.
 int report_no_match(const FcPattern* request, bool sort);
 
 // Prints how the selection passes choose a face for request (after the
@@ -92,6 +95,7 @@ int cmd_fonts(Args& args);
 int cmd_profile(Args& args);
 int cmd_cache(Args& args);
 int cmd_show(Args& args);
+int cmd_doctor(Args& args);
 int cmd_version(Args& args);
 
 }  // namespace vx::cli

@@ -1,5 +1,6 @@
 // cache: where this user's cache profile is, what it holds, and a rebuild.
 #include "cli.hpp"
+#include "facts.hpp"
 #include "output.hpp"
 #include "profile_io.hpp"
 
@@ -25,8 +26,11 @@ each face (its family name in the language LANG chose, its style) while the
 file is unchanged. --rebuild drops every record, then reads every registered
 font again, so names follow the current LANG.
 The cache profile is @cache in `vornelix profile` commands.
+When no cache can be kept (HOME, TEMP and the current directory may not be
+written, and the user profile is read-only), it says so: every start then
+reads every face.
 exit status: 0 done, 1 nothing is registered (--rebuild),
-             2 usage error, or the rebuild could not run
+             2 usage error, or the rebuild could not run or keep its records
 )";
 
 }  // namespace
@@ -53,50 +57,40 @@ int cmd_cache(Args& args) {
   // The library's own choice of profile, found as a build would find it, but
   // without creating it: asking where the cache is changes nothing.
   const catalogue::CacheLocation location = catalogue::cache_location();
-  int records = 0;
-  const auto count = [&](platform::HINI ini) {
-    catalogue::profile_list_keys(ini, catalogue::kCacheApp).for_each([&](const char*) {
-      ++records;
-    });
-  };
+  const CacheFacts facts = cache_facts();
+  const int records = cache_records();
   const bool in_user = location.kind == catalogue::CacheKind::kUserProfile;
-  if (in_user) {
-    // Reading a missing user profile would create it.
-    if (check_user_profile(false).readiness == Readiness::kReady) count(platform::HINI_USERPROFILE);
-  } else if (location.kind == catalogue::CacheKind::kExisting) {
-    const platform::HINI ini = platform::PrfOpenProfile(0, location.name);
-    if (ini != platform::kNoProfile) {
-      count(ini);
-      (void)platform::PrfCloseProfile(ini);
-    }
-  }
-
-  const std::string name = posix_name(location.name);
-  std::error_code ec;
-  const std::string file = in_user ? user_profile_path().path
-                           : std::filesystem::path(name).is_absolute()
-                               ? name
-                               : (std::filesystem::current_path(ec) / name).string();
+  const std::string& file = facts.file;
   const bool exists = location.kind != catalogue::CacheKind::kToBeCreated;
+  // A rebuild that could keep nothing has not done its work: the next start
+  // reads every face again.
+  const bool lost = rebuild && catalogue::entry_count() > 0 && records == 0;
   if (json) {
     std::printf(
         "{\"cache_profile\": %s, \"in_user_profile\": %s, \"exists\": %s, "
-        "\"application\": %s, \"records\": %d",
+        "\"application\": %s, \"records\": %d, \"kept\": %s",
         json_string(file).c_str(), in_user ? "true" : "false", exists ? "true" : "false",
-        json_string(catalogue::kCacheApp).c_str(), records);
+        json_string(catalogue::kCacheApp).c_str(), records,
+        facts.keeps && !lost ? "true" : "false");
+    if (!facts.keeps) std::printf(", \"why_not_kept\": %s", json_string(facts.why_not).c_str());
     if (rebuild) std::printf(", \"rebuilt_faces\": %zu", catalogue::entry_count());
     std::printf("}\n");
-    return kFound;
+  } else {
+    std::string where = in_user ? "the user profile (@user), " + file : file;
+    if (!exists) where += " (not created yet)";
+    if (!facts.keeps) where += " (nothing can be kept there)";
+    std::printf("cache profile: %s\n", where.c_str());
+    std::printf("application:   %s\n", catalogue::kCacheApp);
+    std::printf("records:       %d faces\n", records);
+    if (rebuild) std::printf("rebuilt:       %zu faces read afresh\n", catalogue::entry_count());
+    if (!facts.keeps && !rebuild) note("no cache can be kept: " + facts.why_not);
+    if (rebuild && !lost)
+      if (const std::string s = unreadable_summary(registrations(), false); !s.empty()) note(s);
   }
-  std::string where = in_user ? "the user profile (@user), " + file : file;
-  if (!exists) where += " (not created yet)";
-  std::printf("cache profile: %s\n", where.c_str());
-  std::printf("application:   %s\n", catalogue::kCacheApp);
-  std::printf("records:       %d faces\n", records);
-  if (rebuild) {
-    std::printf("rebuilt:       %zu faces read afresh\n", catalogue::entry_count());
-    if (const std::string s = unreadable_summary(registrations(), true); !s.empty()) note(s);
-  }
+  if (lost)
+    return fail("the rebuild read " + std::to_string(catalogue::entry_count()) +
+                " faces, but none could be kept: " +
+                (facts.keeps ? std::string("the writes failed") : facts.why_not));
   return kFound;
 }
 

@@ -2,8 +2,13 @@
 // this order: the help texts; paths and the files under them; progress and
 // failure words; add, remove, prune and list; the command itself.
 #include "cli.hpp"
+#include "facts.hpp"
+#include "output.hpp"
 #include "profile_io.hpp"
 
+#include "catalogue/cache_profile.hpp"
+#include "catalogue/catalogue.hpp"
+#include "catalogue/family_name.hpp"
 #include "catalogue/freetype.hpp"
 #include "catalogue/scan.hpp"
 
@@ -30,14 +35,15 @@ constexpr std::size_t kMaxPath = kPathSize - 1;
 
 constexpr const char* kHelp = R"(usage: vornelix fonts add PATH... [--verbose | --quiet]
        vornelix fonts remove PATH... [--quiet]
-       vornelix fonts prune [--quiet]
-       vornelix fonts list
+       vornelix fonts prune [--unreadable] [--quiet]
+       vornelix fonts list [--json]
 
 Manages the installed-font list ("PM_Fonts" of the user profile), the only
 fonts the library knows. `vornelix fonts ACTION --help` tells more:
   add      register font files, or every font file below a directory
   remove   unregister files, or every file below a directory
-  prune    unregister files that are gone
+  prune    unregister files that are gone (--unreadable: also those that
+           give no face)
   list     the registered files in registration order
 Registration order breaks ties: when several faces score the same for a
 request, the first registered wins.
@@ -57,9 +63,13 @@ is chosen over its variants.
 
 A file that is already registered (by another name too: a symbolic link is
 compared by its real path) is skipped and counts as done. Files are skipped,
-and counted by reason, when they are not a font this build reads, not a
-regular file, unreadable, or their path is longer than 259 bytes. The new
-fonts are then read into the font cache, so that the next match is quick.
+and counted by reason, when they are OpenType with CFF outlines or another
+format this build does not read, give only faces without a family name
+(which no request can name), repeat faces already registered (the same
+family and style: the first registered would win every tie), are not
+regular files, are unreadable, or their path is longer than 259 bytes. The
+new fonts are then read into the font cache, so that the next match is
+quick; `vornelix doctor` looks at the whole setup.
 
 options:
   --verbose, -v    a line for every file: added, or skipped and why
@@ -80,19 +90,24 @@ exit status: 0 done, 1 a PATH was not registered,
              2 the user profile cannot be written
 )";
 
-constexpr const char* kPruneHelp = R"(usage: vornelix fonts prune [--quiet]
+constexpr const char* kPruneHelp = R"(usage: vornelix fonts prune [--unreadable] [--quiet]
 
 Unregisters every registered file that is gone or is no longer a regular
-file, printing each with the reason, then a count of removed and kept.
+file (a directory or a FIFO now stands there), printing each with the
+reason, then a count of removed and kept. --unreadable also unregisters the
+files that give the catalogue no face: those you may not read, those of a
+format this build does not read, and those whose faces have no family name.
 exit status: 0 done (also when nothing was gone), 2 the user profile cannot
 be written
 )";
 
-constexpr const char* kListHelp = R"(usage: vornelix fonts list
+constexpr const char* kListHelp = R"(usage: vornelix fonts list [--json]
 
 Prints the registered font files in registration order (an entry whose key
 differs from its value shows the key too), and says on standard error how
-many of them cannot be read. Creates no file.
+many of them cannot be read. --json prints a JSON array of objects with
+"key", "file" and "state" ("ok", "missing", "not a regular file",
+"unreadable"). Creates no file.
 exit status: 0 listed, 1 nothing is registered, 2 the user profile cannot be
 read
 )";
@@ -169,10 +184,21 @@ class Progress {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now(), last_{};
 };
 
-enum Skip : std::size_t { kUnsupported, kNotRegular, kUnreadable, kTooLong, kAlready, kSkipKinds };
-constexpr const char* kSkipWords[kSkipKinds] = {"unsupported format", "not a regular file",
-                                                "unreadable", "path longer than 259 bytes",
-                                                "already registered"};
+enum Skip : std::size_t {
+  kCffOpenType,
+  kUnsupported,
+  kNoFamily,
+  kDuplicate,
+  kNotRegular,
+  kUnreadable,
+  kTooLong,
+  kAlready,
+  kSkipKinds
+};
+constexpr const char* kSkipWords[kSkipKinds] = {"OpenType with CFF outlines", "unsupported format",
+                                                "without a family name",      "duplicate face",
+                                                "not a regular file",         "unreadable",
+                                                "path longer than 259 bytes", "already registered"};
 
 // Why the user profile cannot take writes, or empty when it can.
 std::string unwritable_profile() {
@@ -184,6 +210,15 @@ int write_failed() {
   return fail(profile_problem(platform::WinGetLastError(0),
                               "the user profile " + user_profile_path().path,
                               user_profile_path().path, true));
+}
+
+// After a batch of writes failed to commit: why, in the library's words.
+int commit_failed() {
+  const platform::ULONG error = platform::WinGetLastError(0);
+  const std::string words = platform::profile_error_words(error);
+  return fail("cannot write the user profile" +
+              (words.empty() || error == platform::kErrorStore ? "" : ": " + words) +
+              "; the changes were not saved");
 }
 
 // Reads the changed list into the catalogue's cache, so that the next
@@ -202,11 +237,82 @@ struct Output {
   bool verbose = false, quiet = false;
 };
 
+// A face as the catalogue would name it: its family (as the library chooses
+// it under LANG) and style, case folded, or empty when it has no family.
+std::string face_key(FT_Face face) {
+  catalogue::StoredFace names{};
+  if (catalogue::face_family_name(face, 1, names.family, kNameSize) == 0) {
+    if (face->family_name == nullptr) return {};
+    catalogue::copy_family_field(names.family, face->family_name);
+  }
+  return name_key(names.family, face->style_name != nullptr ? face->style_name : "Regular");
+}
+
+// The faces registered so far. Two faces are the same when their names and
+// their strikes agree (bitmap faces of one family and style differ by size);
+// a registered face is opened only when a new one has its names.
+class KnownFaces {
+ public:
+  explicit KnownFaces(FT_Library library) : library_(library) {
+    if (check_user_profile(false).readiness != Readiness::kReady || FcInit() != FcTrue) return;
+    for (const auto& e : catalogue::entries())
+      unopened_[name_key(e.family, e.style)].emplace_back(e.file, e.index);
+    FcFini();
+  }
+  // The file of the known face with these names and strike, or null.
+  const std::string* has(const std::string& key, const std::string& strike) {
+    if (const auto it = unopened_.find(key); it != unopened_.end()) {
+      for (const auto& [file, index] : it->second)
+        known_.emplace(key + '\n' + face_strike(library_, file, index), file);
+      unopened_.erase(it);
+    }
+    const auto it = known_.find(key + '\n' + strike);
+    return it == known_.end() ? nullptr : &it->second;
+  }
+  void insert(const std::string& key, const std::string& strike, const std::string& file) {
+    known_.emplace(key + '\n' + strike, file);
+  }
+
+ private:
+  FT_Library library_;
+  std::map<std::string, std::vector<std::pair<std::string, long>>> unopened_;
+  std::map<std::string, std::string> known_;  // names and strike: the file
+};
+
+// Why a readable regular file would add no face, or nullopt when it adds
+// one; the faces it adds become known. For a duplicate, `duplicate_of` is the
+// file that has its faces.
+std::optional<Skip> font_skip(FT_Library library, const std::string& file, KnownFaces& known,
+                              std::string& duplicate_of) {
+  const FT_Long count = catalogue::count_faces(library, file.c_str());
+  if (count <= 0) return is_cff_opentype(font_format_of(file)) ? kCffOpenType : kUnsupported;
+  std::vector<std::pair<std::string, std::string>> faces;  // key, strike
+  for (FT_Long i = 0; i < count; ++i) {
+    const catalogue::FacePtr face = catalogue::open_face(library, file.c_str(), i);
+    if (face == nullptr) continue;
+    if (std::string key = face_key(face.get()); !key.empty())
+      faces.emplace_back(std::move(key), face_strike(face.get()));
+  }
+  if (faces.empty()) return kNoFamily;
+  const std::string* first = nullptr;
+  for (const auto& [key, strike] : faces) {
+    first = known.has(key, strike);
+    if (first == nullptr) break;
+  }
+  if (first != nullptr) {
+    duplicate_of = *first;
+    return kDuplicate;
+  }
+  for (const auto& [key, strike] : faces) known.insert(key, strike, file);
+  return std::nullopt;
+}
+
 int fonts_add(const std::vector<std::string>& paths, Output out) {
   catalogue::LibraryPtr library = catalogue::make_library();
   if (library == nullptr) return fail("FreeType could not start");
   if (const std::string problem = unwritable_profile(); !problem.empty()) return fail(problem);
 
+  KnownFaces faces(library.get());
   std::set<std::string> known;  // registered paths, as given and as real paths
   for (const Registration& r : registrations()) {
     if (r.path.empty()) continue;
@@ -245,6 +351,7 @@ int fonts_add(const std::vector<std::string>& paths, Output out) {
       progress.step(++checked);
       const std::string real = real_path(file);
       std::optional<Skip> why;
+      std::string duplicate_of;
       if (known.count(file) != 0 || known.count(real) != 0)
         why = kAlready;
       else if (file.size() > kMaxPath)
@@ -253,15 +360,17 @@ int fonts_add(const std::vector<std::string>& paths, Output out) {
         why = kNotRegular;
       else if (::access(file.c_str(), R_OK) != 0)
         why = kUnreadable;
-      else if (catalogue::count_faces(library.get(), file.c_str()) <= 0)
-        why = kUnsupported;
+      else
+        why = font_skip(library.get(), file, faces, duplicate_of);
       if (why) {
         ++skipped[*why];
-        if (*why == kAlready) ++fonts;
+        // A file whose faces are registered already is done as well.
+        if (*why == kAlready || *why == kDuplicate) ++fonts;
         last_reason = kSkipWords[*why];
         if (out.verbose) {
           progress.clear();
-          std::printf("skipped %s: %s\n", file.c_str(), kSkipWords[*why]);
+          std::printf("skipped %s: %s%s\n", file.c_str(), kSkipWords[*why],
+                      *why == kDuplicate ? (" of " + duplicate_of).c_str() : "");
         }
         continue;
       }
@@ -284,7 +393,7 @@ int fonts_add(const std::vector<std::string>& paths, Output out) {
                                            : std::to_string(w.files.size()) + " files skipped");
   }
   progress.clear();
-  if (!batch.commit()) return fail("cannot write the user profile: the changes were not saved");
+  if (!batch.commit()) return commit_failed();
 
   if (!out.quiet) {
     int total_skipped = 0;
@@ -295,7 +404,10 @@ int fonts_add(const std::vector<std::string>& paths, Output out) {
       reasons += (reasons.empty() ? ": " : ", ") + std::to_string(skipped[k]) + " " + kSkipWords[k];
     }
     if (total_skipped > 0 && !out.verbose) reasons += "; --verbose names each file";
-    if (skipped[kUnsupported] > 0) reasons += "; this build reads " + formats_read();
+    if (skipped[kUnsupported] + skipped[kCffOpenType] > 0)
+      reasons += "; this build reads " + formats_read();
+    if (total_skipped > skipped[kAlready])
+      reasons += "; 'vornelix doctor' looks at the whole setup";
     std::printf("%d added, %d skipped%s\n", added, total_skipped, reasons.c_str());
   }
   for (const auto& [path, why] : empty_paths) {
@@ -304,9 +416,10 @@ int fonts_add(const std::vector<std::string>& paths, Output out) {
       std::fprintf(stderr, "vornelix: no font file that this build reads in %s (%s); it reads %s\n",
                    path.c_str(), why.c_str(), formats_read().c_str());
     else
-      std::fprintf(
-          stderr, "vornelix: %s was not added: %s%s\n", path.c_str(), why.c_str(),
-          why == kSkipWords[kUnsupported] ? ("; this build reads " + formats_read()).c_str() : "");
+      std::fprintf(stderr, "vornelix: %s was not added: %s%s\n", path.c_str(), why.c_str(),
+                   why == kSkipWords[kUnsupported] || why == kSkipWords[kCffOpenType]
+                       ? ("; this build reads " + formats_read()).c_str()
+                       : "");
   }
   if (added > 0) refresh_cache(out.quiet);
   if (input_error) return kUsage;
@@ -346,7 +459,7 @@ int fonts_remove(const std::vector<std::string>& paths, Output out) {
     }
     if (!any) unknown.push_back(path);
   }
-  if (!batch.commit()) return fail("cannot write the user profile: the changes were not saved");
+  if (!batch.commit()) return commit_failed();
   if (!out.quiet) {
     for (const std::string& file : removed) std::printf("removed %s\n", file.c_str());
     std::printf("%zu removed, %zu still registered\n", removed.size(),
@@ -359,26 +472,39 @@ int fonts_remove(const std::vector<std::string>& paths, Output out) {
   return unknown.empty() ? kFound : kNothing;
 }
 
-// Unregisters every entry whose file is missing or no longer a regular file.
-int fonts_prune(Output out) {
+// Unregisters every entry whose file is missing or no longer a regular file;
+// with `unreadable` also those that give the catalogue no face.
+int fonts_prune(Output out, bool unreadable) {
   if (check_user_profile(false).readiness == Readiness::kAbsent) {
     if (!out.quiet) std::printf("0 removed, 0 kept (no fonts are registered)\n");
     return kFound;
   }
   if (const std::string problem = unwritable_profile(); !problem.empty()) return fail(problem);
   const std::vector<Registration> entries = registrations();
+  // Which files give no face is the catalogue's answer.
+  if (unreadable && FcInit() != FcTrue) return fail("the font library could not start");
+  const std::vector<TroubledFile> troubles = troubled_files(entries, unreadable);
+  FcFini();
   platform::ProfileBatch batch(HINI_USERPROFILE);
   std::vector<std::string> lines;
-  for (const Registration& e : entries) {
-    std::error_code ec;
-    const fs::file_status st = fs::status(e.path, ec);
-    if (!e.path.empty() && fs::is_regular_file(st)) continue;
-    if (!platform::PrfWriteProfileData(HINI_USERPROFILE, kApp, e.key.c_str(), nullptr, 0))
+  for (const TroubledFile& t : troubles) {
+    if (!unreadable && t.trouble == FileTrouble::kUnreadable) continue;
+    const char* why = "";
+    switch (t.trouble) {
+      case FileTrouble::kGone: why = "no such file"; break;
+      case FileTrouble::kNotRegular: why = "not a regular file"; break;
+      case FileTrouble::kUnreadable: why = "may not be read"; break;
+      case FileTrouble::kNotThisBuild: why = "a format this build does not read"; break;
+      case FileTrouble::kNoFamily: why = "no face with a family name"; break;
+      case FileTrouble::kNotAFont: why = "not a font file"; break;
+    }
+    if (!platform::PrfWriteProfileData(HINI_USERPROFILE, kApp, t.key.c_str(), nullptr, 0))
       return write_failed();
-    lines.push_back("removed " + e.value +
-                    (fs::exists(st) ? " (not a regular file)" : " (no such file)"));
+    std::string line = "removed " + t.path + " (" + why;
+    if (t.trouble == FileTrouble::kNotThisBuild) line += ": " + t.format;
+    lines.push_back(line + ")");
   }
-  if (!batch.commit()) return fail("cannot write the user profile: the changes were not saved");
+  if (!batch.commit()) return commit_failed();
   if (!out.quiet) {
     for (const std::string& line : lines) std::printf("%s\n", line.c_str());
     std::printf("%zu removed, %zu kept\n", lines.size(), entries.size() - lines.size());
@@ -387,14 +513,37 @@ int fonts_prune(Output out) {
   return kFound;
 }
 
-int fonts_list() {
+// The state of a registered file as fonts list --json tells it.
+const char* file_state(const Registration& r) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(r.path, ec);
+  if (r.path.empty() || !fs::exists(st)) return "missing";
+  if (!fs::is_regular_file(st)) return "not a regular file";
+  if (::access(r.path.c_str(), R_OK) != 0) return "unreadable";
+  return "ok";
+}
+
+int fonts_list(bool json) {
   const ProfileCheck check = check_user_profile(false);
+  if (check.readiness != Readiness::kReady && json) std::puts("[]");
   if (check.readiness == Readiness::kAbsent) return nothing(check.message);
   if (check.readiness == Readiness::kUnusable) return fail(check.message);
   const std::vector<Registration> entries = registrations();
+  if (json) {
+    std::printf("[");
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      std::printf("%s{\"key\": %s, \"file\": %s, \"state\": \"%s\"}", i > 0 ? ",\n " : "",
+                  json_string(entries[i].key).c_str(), json_string(entries[i].value).c_str(),
+                  file_state(entries[i]));
+    std::printf("]\n");
+  }
   if (entries.empty())
     return nothing("no fonts are registered in the user profile " + user_profile_path().path +
                    "; add some with 'vornelix fonts add /usr/share/fonts'");
+  if (json) {
+    if (const std::string s = unreadable_summary(entries, false); !s.empty()) note(s);
+    return kFound;
+  }
   for (const Registration& e : entries) {
     if (e.key == e.value)
       std::printf("%s\n", e.value.c_str());
@@ -412,6 +561,8 @@ int cmd_fonts(Args& args) {
   Output out;
   out.verbose = args.flag("--verbose") || args.flag("-v");
   out.quiet = args.flag("--quiet") || args.flag("-q");
+  const bool json = args.flag("--json");
+  const bool unreadable = args.flag("--unreadable");
   std::vector<std::string> words = args.positional();
   const std::string action = words.empty() ? "" : words[0];
   if (help) {
@@ -424,11 +575,14 @@ int cmd_fonts(Args& args) {
   if (words.empty()) return fail("fonts needs an action: add, remove, prune or list (see --help)");
   words.erase(words.begin());
   if (out.verbose && out.quiet) return fail("--verbose and --quiet exclude each other");
+  if (json && action != "list") return fail("--json is for fonts list, not fonts " + action);
+  if (unreadable && action != "prune")
+    return fail("--unreadable is for fonts prune, not fonts " + action);
   if (action == "list" || action == "prune") {
     if (!words.empty()) return fail("fonts " + action + " takes no arguments");
     if (action == "list" && (out.verbose || out.quiet))
       return fail("fonts list takes no --verbose or --quiet");
-    return action == "list" ? fonts_list() : fonts_prune(out);
+    return action == "list" ? fonts_list(json) : fonts_prune(out, unreadable);
   }
   if (action != "add" && action != "remove")
     return fail("unknown fonts action '" + action + "': use add, remove, prune or list");

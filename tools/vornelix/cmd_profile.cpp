@@ -27,8 +27,44 @@ examples:
   vornelix profile keys @user PM_Fonts
   vornelix profile keys @cache PM_Fonts_Vornelix_Cache_v1.3_with_GCC
   vornelix profile get @cache PM_Fonts_Vornelix_Cache_v1.3_with_GCC '/f/a.ttf\0000' --hex
-exit status: 0 done, 1 no such key or application (or no such profile for a
-             read), 2 usage or input error
+exit status: 0 done, 1 no such key or application (@user or @cache not
+             created yet holds none), 2 usage or input error (an unknown
+             @alias, a missing or unusable profile file)
+)";
+
+constexpr const char* kKeysHelp = R"(usage: vornelix profile keys PROFILE APP
+
+Prints the keys of application APP in PROFILE (a file, @user or @cache),
+one a line, in the order they were first written. Creates no file.
+example: vornelix profile keys @user PM_Fonts
+exit status: 0 listed, 1 APP has no keys (or @user or @cache holds none
+             yet), 2 usage or input error (an unknown @alias, a missing or
+             unusable profile file)
+)";
+
+constexpr const char* kGetHelp = R"(usage: vornelix profile get PROFILE APP KEY [--hex]
+
+Writes the raw value of KEY under APP in PROFILE to standard output; --hex
+prints a hex dump instead. Creates no file.
+example: vornelix profile get @user PM_Fonts /usr/share/fonts/a.ttf --hex
+exit status: 0 written, 1 no such key or application, 2 usage or input error
+)";
+
+constexpr const char* kSetHelp = R"(usage: vornelix profile set PROFILE APP KEY VALUE
+       vornelix profile set PROFILE APP KEY --file F
+
+Stores VALUE with its terminating NUL (or the bytes of file F) under KEY of
+APP in PROFILE, replacing an earlier value; creates a profile file named by
+hand when it does not exist.
+exit status: 0 stored, 2 usage or input error, or the profile cannot be
+             written
+)";
+
+constexpr const char* kDeleteHelp = R"(usage: vornelix profile delete PROFILE APP KEY
+
+Deletes KEY under APP in PROFILE.
+exit status: 0 deleted, 1 no such key, 2 usage or input error, or the
+             profile cannot be written
 )";
 
 void hex_dump(const std::string& bytes) {
@@ -52,10 +88,19 @@ void hex_dump(const std::string& bytes) {
 }  // namespace
 
 int cmd_profile(Args& args) {
-  if (args.help()) return std::fputs(kHelp, stdout), kFound;
+  const bool help = args.help();
   const bool hex = args.flag("--hex");
   const auto file = args.value("--file");
   std::vector<std::string> words = args.positional();
+  if (help) {
+    const std::string action = words.empty() ? "" : words[0];
+    const char* text = action == "keys"     ? kKeysHelp
+                       : action == "get"    ? kGetHelp
+                       : action == "set"    ? kSetHelp
+                       : action == "delete" ? kDeleteHelp
+                                            : kHelp;
+    return std::fputs(text, stdout), kFound;
+  }
   if (!args.error().empty()) return fail(args.error());
   if (words.empty()) return fail("profile needs an action: keys, get, set or delete (see --help)");
   const std::string action = words[0];
@@ -73,6 +118,9 @@ int cmd_profile(Args& args) {
     return fail("profile " + action + " takes " + std::to_string(want - 1) +
                 " arguments (see --help)");
 
+  if (words[1][0] == '@' && words[1] != kUserProfileName && words[1] != kCacheProfileName)
+    return fail("unknown profile alias '" + words[1] + "': use @user, @cache or a file name (./" +
+                words[1] + " for a file so named)");
   OpenProfile profile(words[1], a->writes);
   if (!profile.ok()) {
     // The user profile or the cache not made yet holds nothing: for a read

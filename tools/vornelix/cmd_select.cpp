@@ -3,6 +3,7 @@
 // from the options; the three commands.
 #include "cli.hpp"
 #include "cmd_text.hpp"
+#include "facts.hpp"
 #include "output.hpp"
 #include "profile_io.hpp"
 
@@ -44,8 +45,6 @@ std::string get_string(const FcPattern* p, const char* name) {
   return reinterpret_cast<const char*>(s);
 }
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
-
 constexpr const char* kMatchHelp = R"(usage: vornelix match [options]
 
 Asks the library for the best installed face, as an application would: the
@@ -76,6 +75,7 @@ exit status: 0 a face was found, 1 nothing matched, 2 usage or input error
 
 constexpr const char* kListHelp = R"(usage: vornelix list [--family F] [--json]
        vornelix list [--family F] (--char C... | --text TEXT | --lang L) [--json]
+       vornelix list --families
 
 Lists the installed faces whose family contains F (every face without
 --family), in catalogue order (registration order), as FcFontList answers.
@@ -88,7 +88,8 @@ JSON as "missing"), and the exit status is 1.
 FAMILY is the catalogue's name for the face: the family of its name table in
 the language LANG chooses, which can differ from FreeType's own family name
 (`vornelix query FILE` shows both). WEIGHT and SLANT are what the style name
-describes, as the match reads it.
+describes, as the match reads it. --families prints each installed family
+once, one a line.
 exit status: 0 at least one face, 1 none, 2 usage error or unusable user profile
 )";
 
@@ -130,44 +131,70 @@ void hint_if_empty_catalogue() {
   std::fprintf(stderr, "vornelix: no registered font can be used: %s\n", why.c_str());
 }
 
-int report_no_match(const FcPattern* request, bool sort) {
-  if (catalogue::entry_count() == 0) {
-    hint_if_empty_catalogue();
-    return kNothing;
+namespace {
+
+// What a request without a family could name here: the generic names that
+// resolve with this catalogue, and an installed family.
+std::string working_families() {
+  std::string out;
+  for (const char* name : {"sans", "serif", "monospace"}) {
+    const GenericAnswer a = resolve_generic(name);
+    if (a.family.empty()) continue;
+    out += (out.empty() ? "" : ", ") + std::string(name) + " (here " + a.family + ")";
   }
+  const std::vector<std::string> families = installed_families();
+  if (!families.empty())
+    out += (out.empty() ? "" : ", or ") + std::string("an installed family such as '") +
+           families.front() + "' ('vornelix list' shows them all)";
+  return out;
+}
+
+// Why a named family matched nothing beyond the family itself: names kept
+// from another LANG, and registered files that give no face.
+std::string also_hints() {
+  std::string out;
+  if (const std::optional<LangDrift> drift = lang_drift()) out += "; " + lang_drift_hint(*drift);
+  const std::string unreadable = unreadable_summary(registrations(), false);
+  if (!unreadable.empty()) out += " (also: " + unreadable + ")";
+  return out;
+}
+
+}  // namespace
+
+std::string no_match_reason(const FcPattern* request, bool sort) {
   const std::string family = get_string(request, FC_FAMILY);
   // The public API has no getter for the language; the record has it.
   const std::string lang = request->lang != nullptr ? request->lang : "";
   FcBool outline = FcTrue;
   (void)FcPatternGetBool(request, FC_OUTLINE, 0, &outline);
-  std::string why;
-  if (outline == FcFalse) {
-    why = "no face matches --no-outline: every face this library serves is an outline font";
-  } else {
-    const std::string fallback = select::fallback_family(lang.empty() ? nullptr : lang.c_str());
-    const std::string also = sort ? ", nor the fallback family " + quoted(fallback) + " of --sort" +
-                                        (lang.empty() ? "" : " (for --lang " + lang + ")")
-                                  : "";
-    if (family.empty()) {
-      why = "the request names no family" +
-            (sort ? " and the fallback family " + quoted(fallback) + " is not installed"
-                  : std::string()) +
-            "; faces are chosen by family: add --family NAME (sans, serif, monospace, or a "
-            "family that 'vornelix list' shows)";
-    } else if (const select::GenericGroup* group =
-                   select::generic_group_of(family.c_str(), select::GroupUse::kMatch)) {
-      why = quoted(family) + " stands for the family " + quoted(group->substitute) +
-            (group->alternative ? std::string(" or ") + quoted(group->alternative) : "") +
-            ", and neither it nor a family containing " + quoted(family) + " is installed" + also +
-            "; --explain shows the passes, 'vornelix list' the installed families";
-    } else {
-      why = "no installed family is or contains " + quoted(family) + also +
-            "; 'vornelix list' shows the installed families, --explain the passes";
-    }
+  if (outline == FcFalse)
+    return "no face matches --no-outline: every face this library serves is an outline font";
+  const std::string fallback = select::fallback_family(lang.empty() ? nullptr : lang.c_str());
+  const std::string also = sort ? ", nor the fallback family " + shown_family(fallback) +
+                                      " of --sort" +
+                                      (lang.empty() ? "" : " (for --lang " + lang + ")")
+                                : "";
+  if (family.empty()) {
+    const std::string works = working_families();
+    return "the request names no family" +
+           (sort ? " and the fallback family " + shown_family(fallback) + " is not installed"
+                 : std::string()) +
+           "; faces are chosen by family: add --family NAME" +
+           (works.empty() ? std::string() : ": " + works);
   }
-  const std::string unreadable = unreadable_summary(registrations(), true);
-  if (!unreadable.empty()) why += " (also: " + unreadable + ")";
-  return nothing(why);
+  if (select::generic_group_of(family.c_str(), select::GroupUse::kMatch) != nullptr)
+    return generic_hint(resolve_generic(family)) + also + "; --explain shows the passes" +
+           also_hints();
+  return "no installed family is or contains " + shown_family(family) + also +
+         "; 'vornelix list' shows the installed families, --explain the passes" + also_hints();
+}
+
+int report_no_match(const FcPattern* request, bool sort) {
+  if (catalogue::entry_count() == 0) {
+    hint_if_empty_catalogue();
+    return kNothing;
+  }
+  return nothing(no_match_reason(request, sort));
 }
 
 FcPattern* read_request(Args& args) {
@@ -262,7 +289,7 @@ int cmd_match(Args& args) {
     print_json(rows, false);
   else
     print_table(rows);
-  if (const std::string s = unreadable_summary(registrations(), true); !s.empty()) note(s);
+  if (const std::string s = unreadable_summary(registrations(), false); !s.empty()) note(s);
   return kFound;
 }
 
@@ -270,6 +297,7 @@ int cmd_list(Args& args) {
   if (args.help()) return std::fputs(kListHelp, stdout), kFound;
   const auto family = args.value("--family");
   const bool json = args.flag("--json");
+  const bool families = args.flag("--families");
   std::vector<std::string> char_values;
   while (const auto c = args.value("--char")) char_values.push_back(*c);
   const auto text = args.value("--text");
@@ -285,6 +313,11 @@ int cmd_list(Args& args) {
     if (json) std::puts("[]");
     return status;
   }
+  if (families) {
+    // One name a line, for scripts and the shell's completion.
+    for (const std::string& f : installed_families()) std::printf("%s\n", f.c_str());
+    return catalogue::entry_count() == 0 ? kNothing : kFound;
+  }
   FontSetPtr set(FcFontList(nullptr, request.get(), nullptr));
   if (set == nullptr) return fail("out of memory");
   const std::vector<FaceRow> rows = rows_of(set.get());
@@ -292,12 +325,13 @@ int cmd_list(Args& args) {
     print_json(rows, true);
   else if (!rows.empty())
     print_table(rows, "FAMILY (CATALOGUE)");
-  const std::string unreadable = unreadable_summary(registrations(), true);
+  const std::string unreadable = unreadable_summary(registrations(), false);
   if (rows.empty()) {
     if (catalogue::entry_count() == 0) return hint_if_empty_catalogue(), kNothing;
-    return nothing("no installed family contains " + quoted(family.value_or("")) +
-                   "; 'vornelix list' shows every installed face" +
-                   (unreadable.empty() ? "" : " (also: " + unreadable + ")"));
+    if (family && select::generic_group_of(family->c_str(), select::GroupUse::kList) != nullptr)
+      return nothing(generic_hint(resolve_generic(*family)) + also_hints());
+    return nothing("no installed family contains " + shown_family(family.value_or("")) +
+                   "; 'vornelix list' shows every installed face" + also_hints());
   }
   if (!unreadable.empty()) note(unreadable);
   return kFound;

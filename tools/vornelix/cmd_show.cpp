@@ -231,11 +231,9 @@ std::string face_text(const std::string& file, int index) {
 }
 
 // Why nothing was drawn for the request, in one line; kNothing.
-int report_show_no_match(const FcPattern* request) {
+int report_show_no_match(const FcPattern* request, bool sort) {
   if (catalogue::entry_count() == 0) return hint_if_empty_catalogue(), kNothing;
-  std::fprintf(stderr, "vornelix: no installed face matches the request%s; nothing written\n",
-               request->family == nullptr ? " (it names no family: add --family)" : "");
-  return kNothing;
+  return nothing(no_match_reason(request, sort) + "; nothing written");
 }
 
 // The lines of a --text sample: split at newlines, lines of blanks dropped.
@@ -278,7 +276,7 @@ int show_specimen(Args& args) {
     fallback = wanted.family = select::fallback_family(request->lang);
     chosen = select::select_entry(wanted);
   }
-  if (!chosen) return report_show_no_match(request.get());
+  if (!chosen) return report_show_no_match(request.get(), sort);
   const vx::FontEntry& entry = *chosen->entry;
   const std::string family = entry.family, style = entry.style, file = entry.file;
   const int index = static_cast<int>(entry.index);

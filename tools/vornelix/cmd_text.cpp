@@ -5,6 +5,7 @@
 
 #include "coverage.hpp"
 #include "output.hpp"
+#include "utf8.hpp"
 
 #include "catalogue/catalogue.hpp"
 #include "pattern/font_set.hpp"
@@ -28,49 +29,6 @@ namespace vx::cli {
 // ---- Reading characters -----------------------------------------------------
 
 namespace {
-
-// The length of the valid UTF-8 character at s[0..n) and its code point,
-// or 0.
-std::size_t utf8_char(const unsigned char* s, std::size_t n, char32_t& out) {
-  const unsigned char c = s[0];
-  std::size_t len = 0;
-  char32_t min = 0, cp = 0;
-  if (c < 0x80) return out = c, 1;
-  if ((c & 0xE0) == 0xC0)
-    len = 2, min = 0x80, cp = c & 0x1F;
-  else if ((c & 0xF0) == 0xE0)
-    len = 3, min = 0x800, cp = c & 0x0F;
-  else if ((c & 0xF8) == 0xF0)
-    len = 4, min = 0x10000, cp = c & 0x07;
-  else
-    return 0;
-  if (len > n) return 0;
-  for (std::size_t i = 1; i < len; ++i) {
-    if ((s[i] & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (s[i] & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  out = cp;
-  return len;
-}
-
-void append_utf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 struct UResDone {
   void operator()(UResourceBundle* r) const noexcept { ures_close(r); }

@@ -30,14 +30,17 @@ commands:
             --lang of list: the faces that draw given characters)
   query     describe a font file straight from FreeType
   cache     where the font cache is, how many faces it holds; --rebuild
+  doctor    look at the whole setup: what needs attention and how to fix it
   profile   read and write entries of a profile file (@user, @cache or a file)
   version   the tool's and the library's version
 
 global options (before or after the command):
   --user-profile FILE   use FILE as the user profile for this run (as USER_INI)
-  --json                print JSON (match, list, text, query, cache, version)
+  --json                print JSON (match, list, text, query, fonts list, cache,
+                        doctor, version)
   --version             the same as `vornelix version`
-  --help                this text; `vornelix COMMAND --help` for a command
+  --help                this text; `vornelix COMMAND --help` (or `vornelix help
+                        COMMAND`) for a command
 
 The library knows only the fonts registered in the user profile: USER_INI,
 else $XDG_CONFIG_HOME/vornelix/user.ini, else ~/.config/vornelix/user.ini.
@@ -62,9 +65,11 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"match", vx::cli::cmd_match}, {"list", vx::cli::cmd_list},       {"query", vx::cli::cmd_query},
-    {"fonts", vx::cli::cmd_fonts}, {"profile", vx::cli::cmd_profile}, {"cache", vx::cli::cmd_cache},
-    {"show", vx::cli::cmd_show},   {"version", vx::cli::cmd_version}, {"text", vx::cli::cmd_text},
+    {"match", vx::cli::cmd_match},     {"list", vx::cli::cmd_list},
+    {"query", vx::cli::cmd_query},     {"fonts", vx::cli::cmd_fonts},
+    {"profile", vx::cli::cmd_profile}, {"cache", vx::cli::cmd_cache},
+    {"show", vx::cli::cmd_show},       {"version", vx::cli::cmd_version},
+    {"text", vx::cli::cmd_text},       {"doctor", vx::cli::cmd_doctor},
 };
 
 bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
@@ -151,8 +156,14 @@ int main(int argc, char** argv) {
     return vx::cli::fail("no command given; start with 'vornelix fonts add /usr/share/fonts'");
   }
   if (command == "help") {
-    std::fputs(kHelp, stdout);
-    return vx::cli::kFound;
+    // `help COMMAND [ACTION]` is `COMMAND [ACTION] --help`.
+    if (rest.empty()) {
+      std::fputs(kHelp, stdout);
+      return vx::cli::kFound;
+    }
+    command = rest.front();
+    rest.erase(rest.begin());
+    rest.push_back("--help");
   }
   if (json) rest.insert(rest.begin(), "--json");
   for (const Command& c : kCommands) {

@@ -2,6 +2,7 @@
 
 #include "font_entry.hpp"
 #include "select/names.hpp"
+#include "utf8.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -24,27 +25,10 @@ std::string number(double v) {
   return buf;
 }
 
-// The length of the valid UTF-8 sequence at s[0..n), or 0.
+// The length of the valid UTF-8 character at s[0..n), or 0.
 std::size_t utf8_length(const unsigned char* s, std::size_t n) {
-  const unsigned char c = s[0];
-  std::size_t len = 0;
-  std::uint32_t min = 0, cp = 0;
-  if (c < 0x80) return 1;
-  if ((c & 0xE0) == 0xC0)
-    len = 2, min = 0x80, cp = c & 0x1F;
-  else if ((c & 0xF0) == 0xE0)
-    len = 3, min = 0x800, cp = c & 0x0F;
-  else if ((c & 0xF8) == 0xF0)
-    len = 4, min = 0x10000, cp = c & 0x07;
-  else
-    return 0;
-  if (len > n) return 0;
-  for (std::size_t i = 1; i < len; ++i) {
-    if ((s[i] & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (s[i] & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
+  char32_t cp = 0;
+  return utf8_char(s, n, cp);
 }
 
 // Terminal columns of UTF-8 text: one a character, two for the wide East
@@ -53,13 +37,12 @@ std::size_t display_width(const std::string& s) {
   std::size_t width = 0;
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   for (std::size_t i = 0; i < s.size();) {
-    const std::size_t n = utf8_length(p + i, s.size() - i);
+    char32_t cp = 0;
+    const std::size_t n = utf8_char(p + i, s.size() - i, cp);
     if (n == 0) {
       ++width, ++i;
       continue;
     }
-    std::uint32_t cp = n == 1 ? p[i] : p[i] & (0xFF >> (n + 1));
-    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (p[i + k] & 0x3F);
     const bool wide = (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
                       (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
                       (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||

@@ -8,7 +8,6 @@
 #include "catalogue/scan.hpp"
 
 #include <filesystem>
-#include <set>
 
 #include <unistd.h>
 
@@ -91,10 +90,19 @@ std::string profile_problem(platform::ULONG error, const std::string& what, cons
   const std::string other = user_profile
                                 ? "name another file with --user-profile FILE (or USER_INI)"
                                 : "name another file";
+  const std::string words = platform::profile_error_words(error);
   switch (error & 0xFFFF) {
     case platform::kErrorReadOnly:
-      return user_profile ? what +
-                                " is read-only: its fonts are listed and used, but it cannot "
+      // A change needs a journal beside the file: a writable file in a
+      // read-only directory is read-only all the same.
+      if (::access(path.c_str(), W_OK) == 0 && ::access(parent_of(path).c_str(), W_OK | X_OK) != 0)
+        return what + " is " + words + " here: the file may be written, but its directory " +
+               parent_of(path) +
+               " may not, and a change needs a journal beside the file; make the directory "
+               "writable, or " +
+               other + (user_profile ? " in a directory that you may write" : "");
+      return user_profile ? what + " is " + words +
+                                ": its fonts are listed and used, but it cannot "
                                 "be changed; " +
                                 other + " that you may write"
                           : what +
@@ -102,26 +110,29 @@ std::string profile_problem(platform::ULONG error, const std::string& what, cons
                                 "it may be; to read it: vornelix --user-profile " +
                                 path + " profile keys @user APP";
     case platform::kErrorNotOurs:
-      return what + " is not a vornelix profile (the library neither reads nor changes it); " +
-             other;
+      return what + " is " + words + " (the library neither reads nor changes it); " + other;
     case platform::kErrorDamaged:
-      return what +
-             " is a vornelix profile but damaged (it cannot be read whole); move it aside, "
-             "and a new one is started";
-    case platform::kErrorNotOwned:
-      return what + " or a journal beside it belongs to another user; " + other;
+      return what + " is a vornelix profile but " + words +
+             "; move it aside, and a new one is started";
+    case platform::kErrorNotOwned: return what + ": " + words + "; " + other;
     case platform::kErrorNoMemory: return "out of memory while opening " + what;
+    case platform::kErrorNoSpace:
+    case platform::kErrorIo: return "cannot use " + what + ": " + words;
     default: break;
   }
   if (std::string why = file_problem(what, path, user_profile); !why.empty()) return why;
+  if ((error & 0xFFFF) == platform::kErrorDenied) return "cannot open " + what + ": " + words;
   return "cannot open " + what + "; " + other;
 }
 
 ProfileCheck check_user_profile(bool for_write) {
   const UserProfilePath where = user_profile_path();
-  if (where.path.empty())
-    return {Readiness::kUnusable,
-            "no user profile can be named (HOME is unset); use --user-profile FILE (or USER_INI)"};
+  if (where.path.empty()) {
+    const char* home = platform::env_get("HOME");
+    return {Readiness::kUnusable, std::string("no user profile can be named (HOME is ") +
+                                      (home == nullptr ? "unset" : "empty") +
+                                      "); use --user-profile FILE (or USER_INI)"};
+  }
   const std::string what = "the user profile " + where.path;
   std::error_code ec;
   const fs::file_status st = fs::status(where.path, ec);
@@ -134,6 +145,23 @@ ProfileCheck check_user_profile(bool for_write) {
       return {Readiness::kAbsent, "no fonts are registered yet (" + what +
                                       " does not exist); add some with 'vornelix fonts add "
                                       "/usr/share/fonts'"};
+    // A write creates the file (and the default directories): that needs
+    // the nearest directory that exists to be writable, which a read-only
+    // HOME is not. Asked of the file system, so that asking creates nothing.
+    fs::path up = fs::path(where.path).parent_path();
+    while (!up.empty() && up != up.root_path() && !fs::exists(up, ec)) up = up.parent_path();
+    if (up.empty()) up = ".";
+    if (::access(up.c_str(), W_OK | X_OK) != 0) {
+      const char* home = platform::env_get("HOME");
+      const bool is_home = where.is_default && home != nullptr &&
+                           fs::path(home).lexically_normal() == up.lexically_normal();
+      return {Readiness::kUnusable,
+              (is_home ? "HOME (" + up.string() + ")" : "the directory " + up.string()) +
+                  " may not be written, so " + what +
+                  " cannot be created there; name a file that you may write with "
+                  "--user-profile FILE (or USER_INI=FILE)"};
+    }
+    return {Readiness::kReady, {}};
   } else if (fs::is_directory(st) || !fs::is_regular_file(st)) {
     // Never handed to the library: plain checks tell these apart.
     return {Readiness::kUnusable, file_problem(what, where.path, true)};
@@ -157,40 +185,6 @@ std::vector<Registration> registrations() {
     entries.push_back({key, value, completed});
   }
   return entries;
-}
-
-std::string unreadable_summary(const std::vector<Registration>& entries, bool catalogue) {
-  std::set<std::string> served;
-  if (catalogue)
-    for (const auto& e : catalogue::entries()) served.insert(e.file);
-  int missing = 0, special = 0, denied = 0, no_face = 0;
-  for (const Registration& r : entries) {
-    std::error_code ec;
-    const fs::file_status st = fs::status(r.path, ec);
-    if (r.path.empty() || !fs::exists(st))
-      ++missing;
-    else if (!fs::is_regular_file(st))
-      ++special;
-    else if (::access(r.path.c_str(), R_OK) != 0)
-      ++denied;
-    else if (catalogue && served.count(r.path) == 0)
-      ++no_face;
-  }
-  const int bad = missing + special + denied + no_face;
-  if (bad == 0) return {};
-  std::string parts;
-  const auto part = [&](int n, const char* what) {
-    if (n == 0) return;
-    parts += (parts.empty() ? "" : ", ") + std::to_string(n) + " " + what;
-  };
-  part(missing, "missing");
-  part(special, "not a regular file");
-  part(denied, "unreadable");
-  part(no_face, "not a font this build reads");
-  std::string out = std::to_string(bad) + " of " + std::to_string(entries.size()) +
-                    " registered font files cannot be read (" + parts + ")";
-  if (missing + special > 0) out += "; 'vornelix fonts prune' unregisters the gone ones";
-  return out;
 }
 
 std::string formats_read() {

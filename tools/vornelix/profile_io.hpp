@@ -54,12 +54,6 @@ struct Registration {
 // The installed-font list in key order. The user profile must be ready.
 std::vector<Registration> registrations();
 
-// "N of M registered font files cannot be read (...)": the registered files
-// that are missing, not regular files, or unreadable, and with `catalogue`
-// (the library is up) also those that give no face. Empty when every file is
-// fine.
-std::string unreadable_summary(const std::vector<Registration>& entries, bool catalogue);
-
 // What this build reads, for messages: "TrueType, TrueType collections and
 // Type 1", or every format of FreeType with VORNELIX_ALL_FONT_FORMATS.
 std::string formats_read();

@@ -30,8 +30,6 @@ using HbFontPtr = std::unique_ptr<hb_font_t, HbFontDone>;
 // The code points of UTF-8 text with the byte offset of each; a malformed
 // byte reads as U+FFFD, as HarfBuzz reads it.
 std::vector<std::pair<std::size_t, std::uint32_t>> decode_utf8(std::string_view s);
-// The UTF-8 bytes of one code point (U+FFFD for one that is not a scalar value).
-std::string encode_utf8(std::uint32_t c);
 
 // One face of a font file, opened for shaping and drawing. The FreeType
 // library it was opened with must outlive it.

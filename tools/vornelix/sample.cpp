@@ -1,5 +1,7 @@
 #include "sample.hpp"
 
+#include "utf8.hpp"
+
 #include <set>
 
 namespace vx::cli {
@@ -83,7 +85,7 @@ std::string own_characters(const DrawFace& face, std::size_t count) {
   std::string out;
   for (std::uint32_t c : chars) {
     if (!out.empty() && blank) out += ' ';
-    out += encode_utf8(c);
+    append_utf8(out, c);
   }
   return out;
 }

@@ -1,0 +1,75 @@
+// The table of profile failures: reason, error, words.
+#include "vx.hpp"
+
+#include "platform/profile_failure.hpp"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+
+namespace vx::platform {
+
+namespace {
+
+struct FailureRow {
+  ProfileFailure why;
+  ULONG error;
+  const char* words;
+};
+
+constexpr FailureRow kFailures[] = {
+    {ProfileFailure::kNone, NO_ERROR, ""},
+    {ProfileFailure::kUnusable, kErrorStore, "it cannot be opened, read or written"},
+    {ProfileFailure::kNotOurs, kErrorNotOurs, "not a vornelix profile"},
+    {ProfileFailure::kDamaged, kErrorDamaged, "damaged (it cannot be read whole)"},
+    {ProfileFailure::kReadOnly, kErrorReadOnly, "read-only"},
+    {ProfileFailure::kNotOwned, kErrorNotOwned,
+     "it or a journal beside it belongs to another user"},
+    {ProfileFailure::kNoSpace, kErrorNoSpace, "no space left on the device"},
+    {ProfileFailure::kIo, kErrorIo, "an input/output error"},
+    {ProfileFailure::kDenied, kErrorDenied, "permission denied"},
+    {ProfileFailure::kNoMemory, kErrorNoMemory, "out of memory"},
+};
+
+}  // namespace
+
+ULONG error_of(ProfileFailure why) noexcept {
+  for (const FailureRow& row : kFailures)
+    if (row.why == why) return row.error;
+  return kErrorStore;
+}
+
+const char* profile_error_words(ULONG error) noexcept {
+  for (const FailureRow& row : kFailures)
+    if (row.error == (error & 0xFFFF)) return row.words;
+  return "";
+}
+
+ProfileFailure failure_of_errno(int error) noexcept {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT: return ProfileFailure::kNoSpace;
+    case EIO: return ProfileFailure::kIo;
+    case EACCES:
+    case EPERM: return ProfileFailure::kDenied;
+    case EROFS: return ProfileFailure::kReadOnly;
+    case ENOMEM: return ProfileFailure::kNoMemory;
+    default: return ProfileFailure::kUnusable;
+  }
+}
+
+ProfileFailure failure_of_sqlite(int rc) noexcept {
+  switch (rc & 0xFF) {
+    case SQLITE_OK: return ProfileFailure::kNone;
+    case SQLITE_FULL: return ProfileFailure::kNoSpace;
+    case SQLITE_IOERR: return ProfileFailure::kIo;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return ProfileFailure::kDamaged;
+    case SQLITE_NOMEM: return ProfileFailure::kNoMemory;
+    case SQLITE_PERM: return ProfileFailure::kDenied;
+    case SQLITE_READONLY: return ProfileFailure::kReadOnly;
+    default: return ProfileFailure::kUnusable;
+  }
+}
+
+}  // namespace vx::platform
