@@ -71,6 +71,7 @@ struct TtfFace {
   GlyphShape shape = GlyphShape::kBlock;
   bool blank_missing = false;  // glyph 0 has no ink
   CmapFormat cmap = CmapFormat::k4;
+  bool fixed_pitch = false;  // a 'post' table that says so (FreeType's fixed-width faces)
 };
 
 namespace ttf_detail {
@@ -264,8 +265,16 @@ inline Tables tables_of(const TtfFace& face) {
   }
   name.bytes(strings.str());
 
-  return {{"cmap", cmap},       {"glyf", glyf.str()}, {"head", head.str()}, {"hhea", hhea.str()},
-          {"hmtx", hmtx.str()}, {"loca", loca.str()}, {"maxp", maxp.str()}, {"name", name.str()}};
+  Tables tables = {{"cmap", cmap},       {"glyf", glyf.str()}, {"head", head.str()},
+                   {"hhea", hhea.str()}, {"hmtx", hmtx.str()}, {"loca", loca.str()},
+                   {"maxp", maxp.str()}, {"name", name.str()}};
+  if (face.fixed_pitch) {
+    Bytes post;  // version 3, no glyph names
+    post.u32(0x00030000), post.u32(0), post.i16(0), post.i16(0), post.u32(1);  // isFixedPitch
+    for (int i = 0; i < 4; ++i) post.u32(0);                                   // memory use
+    tables.emplace_back("post", post.str());
+  }
+  return tables;
 }
 
 // A file of one face, or a collection: its header, then every face's table
