@@ -11,8 +11,8 @@
 #include "catalogue/freetype.hpp"
 #include "platform/platform.hpp"
 #include "profile_io.hpp"
-#include "support/cmap_font.hpp"
 #include "support/test_env.hpp"
+#include "support/tiny_ttf.hpp"
 #include "support/tool_run.hpp"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 using vx::cli::CodeRange;
 using vx::cli::Coverage;
 using vx::cli::CoverageIndex;
-using Ranges = std::vector<std::pair<char32_t, char32_t>>;
+using Ranges = vx::test::CharRanges;
 
 std::vector<CodeRange> ranges_of(const Ranges& r) {
   std::vector<CodeRange> out;
@@ -41,10 +41,19 @@ void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// A face of family whose format 12 map gives the ranges and sends to_missing
+// to the missing glyph.
+vx::test::TtfFace cmap12_face(const char* family, const Ranges& ranges,
+                              const vx::test::CharSet& to_missing = {}) {
+  return {.family = family,
+          .chars = vx::test::chars_in(ranges),
+          .to_missing = to_missing,
+          .cmap = vx::test::CmapFormat::k12};
+}
+
 std::string font(const char* family, const Ranges& ranges,
-                 const std::vector<char32_t>& to_missing = {}) {
-  return vx::test::sfnt_file(
-      {vx::test::cmap_font_tables(family, "Regular", vx::test::cmap12(ranges, to_missing))});
+                 const vx::test::CharSet& to_missing = {}) {
+  return vx::test::ttf_file(cmap12_face(family, ranges, to_missing));
 }
 
 TEST(Coverage, SetOperations) {
@@ -87,13 +96,11 @@ TEST_F(CoverageFiles, ReadFromTheCharacterMap) {
   const Ranges latin = {{0x20, 0x7E}, {0xA0, 0x17F}};
   const Ranges cjk = {{0x20, 0x7E}, {0x3000, 0x3003}, {0x4E00, 0x4FFF}, {0x1F600, 0x1F64F}};
   write_file(path("latin.ttf"), font("Latin", latin, {0x2022}));
-  write_file(
-      path("two.ttc"),
-      vx::test::sfnt_file({vx::test::cmap_font_tables("One", "Regular", vx::test::cmap12(latin)),
-                           vx::test::cmap_font_tables("Two", "Regular", vx::test::cmap12(cjk))}));
+  write_file(path("two.ttc"),
+             vx::test::ttc_file({cmap12_face("One", latin), cmap12_face("Two", cjk)}));
   write_file(path("not-a-font.ttf"), std::string(4096, 'x'));
-  write_file(path("format4.ttf"),  // the tiny font's own map: format 4, ASCII
-             vx::test::tiny_ttf("Four", "Regular", vx::test::GlyphShape::kBlock));
+  write_file(path("format4.ttf"),  // the maker's default map: format 4, ASCII
+             vx::test::ttf_file({.family = "Four"}));
 
   const auto latin_cov = vx::cli::face_coverage(library_.get(), path("latin.ttf").c_str(), 0);
   ASSERT_TRUE(latin_cov);

@@ -1,9 +1,8 @@
 // The tool on an ordinary system: `vornelix doctor` names each situation
 // and what fixes it, and every answer is true where HOME, LANG and the fonts
-// are ordinary. Divisions: helpers (a working directory for a run, a
-// fixed-pitch font); doctor; the answers of a read-only HOME (as an
-// unprivileged user); the other answers; font list edits at their edges;
-// the shell's completion.
+// are ordinary. Divisions: helpers (a working directory for a run); doctor;
+// the answers of a read-only HOME (as an unprivileged user); the other
+// answers; font list edits at their edges; the shell's completion.
 #include "support/files.hpp"
 #include "support/json_check.hpp"
 #include "support/other_user.hpp"
@@ -17,14 +16,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -49,45 +45,6 @@ Outcome run_in(const std::string& cwd, const std::vector<std::string>& args, con
 
 bool has(const std::string& text, const std::string& phrase) {
   return text.find(phrase) != std::string::npos;
-}
-
-// The font with a 'post' table that says fixed pitch, which is what makes
-// FreeType report its faces as fixed-width.
-std::string with_fixed_pitch(const std::string& font) {
-  const auto byte = [&](std::size_t at) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(font[at]));
-  };
-  const auto u16 = [&](std::size_t at) { return byte(at) << 8 | byte(at + 1); };
-  const auto u32 = [&](std::size_t at) { return u16(at) << 16 | u16(at + 2); };
-  const auto be = [](std::uint32_t v, int bytes) {
-    std::string out;
-    for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-    return out;
-  };
-  std::vector<std::pair<std::string, std::string>> tables;
-  for (std::uint32_t i = 0, n = u16(4); i < n; ++i) {
-    const std::size_t at = 12 + 16 * i;
-    tables.emplace_back(font.substr(at, 4), font.substr(u32(at + 8), u32(at + 12)));
-  }
-  // Version 3 (no glyph names): isFixedPitch is the u32 at offset 12.
-  tables.emplace_back("post",
-                      be(0x00030000, 4) + std::string(8, '\0') + be(1, 4) + std::string(16, '\0'));
-  std::sort(tables.begin(), tables.end());
-  const auto n = static_cast<std::uint32_t>(tables.size());
-  std::uint32_t selector = 0;
-  while ((2u << selector) <= n) ++selector;
-  std::string out = be(0x00010000, 4) + be(n, 2) + be(16u << selector, 2) + be(selector, 2) +
-                    be(16 * n - (16u << selector), 2);
-  std::uint32_t offset = 12 + 16 * n;
-  std::string data;
-  for (const auto& [tag, bytes] : tables) {
-    out += tag + be(0, 4) + be(offset, 4) + be(static_cast<std::uint32_t>(bytes.size()), 4);
-    std::string padded = bytes;
-    padded.resize((bytes.size() + 3) / 4 * 4, '\0');
-    data += padded;
-    offset += static_cast<std::uint32_t>(padded.size());
-  }
-  return out + data;
 }
 
 // Registers a path by hand, as another program may have.
@@ -116,9 +73,8 @@ TEST_F(Doctor, NamesEachSituationAndTheCommandThatFixesIt) {
   copy("family-helvetica-regular.ttf", "helvetica.ttf");
   copy("family-times-new-roman-regular.ttf", "times.ttf");
   copy("names-lang.ttf", "lang.ttf");
-  vx::test::write_file_bytes(
-      fonts_ + "/mono-test.ttf",
-      with_fixed_pitch(vx::test::tiny_ttf("Mono Test", "Regular", vx::test::GlyphShape::kBlock)));
+  vx::test::write_file_bytes(fonts_ + "/mono-test.ttf",
+                             vx::test::ttf_file({.family = "Mono Test", .fixed_pitch = true}));
   const std::string gone = copy("family-helvetica-italic.ttf", "gone.ttf");
   const std::string now_dir = copy("family-helvetica-light.ttf", "now-dir.ttf");
   const std::string now_fifo = copy("family-helvetica-bold-italic.ttf", "now-fifo.ttf");

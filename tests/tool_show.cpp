@@ -2,7 +2,6 @@
 // the tests decode with libpng and read as bands of inked rows. The fonts
 // are written by the test (tests/support/tiny_ttf.hpp) so that every glyph's
 // ink is known, plus one fixture that holds nothing but "A".
-#include "support/charmap_ttf.hpp"
 #include "support/files.hpp"
 #include "support/test_env.hpp"
 #include "support/tiny_ttf.hpp"
@@ -103,23 +102,24 @@ class Show : public ::testing::Test {
     };
     for (const auto& f : fonts)
       std::ofstream(fonts_ + "/" + f.file, std::ios::binary)
-          << vx::test::tiny_ttf(f.family, f.style, f.shape);
+          << vx::test::ttf_file({.family = f.family, .style = f.style, .shape = f.shape});
     fs::copy_file(vx::test::fixture("family-courier-regular.ttf"),
                   fonts_ + "/family-courier-regular.ttf");
     // A symbol face whose missing glyph is blank, and a Latin and Japanese one.
-    std::ofstream(fonts_ + "/dingbat.ttf", std::ios::binary) << vx::test::charmap_ttf(
-        "Dingbat Set", "Regular", vx::test::chars_of(" αβγδεζηθικλμνξοπρστυφχψω"), true);
-    std::set<std::uint32_t> japanese = vx::test::ascii_chars();
-    for (std::uint32_t c : vx::test::chars_of("いろはにほへとちりぬるをカタカナ気楽な日本語"))
-      japanese.insert(c);
+    std::ofstream(fonts_ + "/dingbat.ttf", std::ios::binary)
+        << vx::test::ttf_file({.family = "Dingbat Set",
+                               .chars = vx::test::chars_of(" αβγδεζηθικλμνξοπρστυφχψω"),
+                               .blank_missing = true});
+    vx::test::CharSet japanese = vx::test::ascii_chars();
+    japanese.merge(vx::test::chars_of("いろはにほへとちりぬるをカタカナ気楽な日本語"));
     std::ofstream(fonts_ + "/nihongo.ttf", std::ios::binary)
-        << vx::test::charmap_ttf("Nihongo Face", "Regular", japanese);
+        << vx::test::ttf_file({.family = "Nihongo Face", .chars = japanese});
     // A face named in Hangul that draws its name; the caption face (Test
     // Sans) has no Hangul.
-    std::set<std::uint32_t> hangul = vx::test::ascii_chars();
-    for (std::uint32_t c : vx::test::chars_of("다람")) hangul.insert(c);
+    vx::test::CharSet hangul = vx::test::ascii_chars();
+    hangul.merge(vx::test::chars_of("다람"));
     std::ofstream(fonts_ + "/hangul.ttf", std::ios::binary)
-        << vx::test::charmap_ttf("다람 Face", "Regular", hangul);
+        << vx::test::ttf_file({.family = "다람 Face", .chars = hangul});
     const Outcome r = run({"fonts", "add", fonts_});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     ASSERT_NE(r.out.find("7 added, 0 skipped"), std::string::npos) << r.out;

@@ -1,9 +1,9 @@
 // The pages of `vornelix show` in-process, without pixels: which lines a
 // face's character map gives, which faces set a caption, and where the
 // layout puts the runs. The faces are written by the test
-// (tests/support/charmap_ttf.hpp): every mapped glyph is half an em wide.
-#include "support/charmap_ttf.hpp"
+// (tests/support/tiny_ttf.hpp): every mapped glyph is half an em wide.
 #include "support/test_env.hpp"
+#include "support/tiny_ttf.hpp"
 
 #include "page.hpp"
 #include "render.hpp"
@@ -24,6 +24,7 @@ using vx::cli::Page;
 using TextRun = vx::cli::Run;
 using vx::test::ascii_chars;
 using vx::test::chars_of;
+using vx::test::CharSet;
 
 // What faces of CJK fonts map: each line's characters as a font of that
 // repertoire has them (the simplified forms of the Chinese line, kana and
@@ -34,8 +35,8 @@ const std::string kKorean = "다람쥐헌쳇바퀴에타고파";
 const std::string kHant = "我能吞下玻璃而不傷身體漢語";
 const std::string kGreek = "αβγδεζηθικλμνξοπρστυφχψω";
 
-std::set<std::uint32_t> with(std::set<std::uint32_t> a, const std::string& more) {
-  for (std::uint32_t c : chars_of(more)) a.insert(c);
+CharSet with(CharSet a, const std::string& more) {
+  a.merge(chars_of(more));
   return a;
 }
 
@@ -45,11 +46,10 @@ class ShowLayout : public ::testing::Test {
   vx::catalogue::LibraryPtr library_ = vx::catalogue::make_library();
   std::vector<std::unique_ptr<DrawFace>> faces_;
 
-  DrawFace* face(const std::string& family, const std::set<std::uint32_t>& chars,
-                 bool blank_missing = false) {
+  DrawFace* face(const std::string& family, const CharSet& chars, bool blank_missing = false) {
     const std::string path = env_.dir().str(std::to_string(faces_.size()) + ".ttf");
     std::ofstream(path, std::ios::binary)
-        << vx::test::charmap_ttf(family, "Regular", chars, blank_missing);
+        << vx::test::ttf_file({.family = family, .chars = chars, .blank_missing = blank_missing});
     faces_.push_back(DrawFace::open(library_.get(), path, 0));
     EXPECT_NE(faces_.back(), nullptr) << family;
     return faces_.back().get();
@@ -80,7 +80,7 @@ std::map<int, std::vector<const TextRun*>> lines_of(const Page& page) {
 TEST_F(ShowLayout, SampleLinesFollowTheCharacterMap) {
   const struct {
     const char* what;
-    std::set<std::uint32_t> chars;
+    CharSet chars;
     std::vector<std::string> scripts;
   } cases[] = {
       {"Latin", ascii_chars(), {"Latin"}},

@@ -3,8 +3,8 @@
 // input readers they share (in-process).
 #include "cmd_text.hpp"
 
-#include "support/cmap_font.hpp"
 #include "support/test_env.hpp"
+#include "support/tiny_ttf.hpp"
 #include "support/tool_run.hpp"
 
 #include <gtest/gtest.h>
@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using vx::test::Outcome;
-using Ranges = std::vector<std::pair<char32_t, char32_t>>;
+using Ranges = vx::test::CharRanges;
 
 TEST(TextInput, Utf8IsCheckedWithTheOffsetOfTheFault) {
   const struct {
@@ -124,8 +124,11 @@ class TextCommand : public ::testing::Test {
     for (const auto& f : faces) {
       Ranges r = ascii;
       r.insert(r.end(), f.more.begin(), f.more.end());
-      std::ofstream(path(f.file), std::ios::binary) << vx::test::sfnt_file(
-          {vx::test::cmap_font_tables(f.family, f.style, vx::test::cmap12(r))});
+      std::ofstream(path(f.file), std::ios::binary)
+          << vx::test::ttf_file({.family = f.family,
+                                 .style = f.style,
+                                 .chars = vx::test::chars_in(r),
+                                 .cmap = vx::test::CmapFormat::k12});
       add.push_back(path(f.file));
     }
     const Outcome r = run(add);
