@@ -225,10 +225,9 @@ TEST(FaceFamilyName, FixturesByLang) {
   const auto library = vx::catalogue::make_library();
   ASSERT_TRUE(library);
   // Each name with a converter of its own, then every name through the
-  // converters that one scope keeps from face to face, as a build does.
+  // converters that one build keeps from face to face.
   for (const bool shared : {false, true}) {
-    std::optional<vx::catalogue::NameConverterScope> scope;
-    if (shared) scope.emplace();
+    vx::catalogue::NameConverters converters;
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.file) + " LANG=" + (c.lang != nullptr ? c.lang : "(unset)") +
                    (shared ? ", shared converters" : ""));
@@ -239,7 +238,9 @@ TEST(FaceFamilyName, FixturesByLang) {
       char dest[vx::kNameSize];
       std::memset(dest, 0, sizeof dest);
       std::strcpy(dest, "untouched");
-      EXPECT_EQ(vx::catalogue::face_family_name(face.get(), 1, dest, sizeof dest), c.result);
+      EXPECT_EQ(vx::catalogue::face_family_name(face.get(), 1, dest, sizeof dest,
+                                                shared ? &converters : nullptr),
+                c.result);
       EXPECT_EQ(std::string(dest), c.name);
     }
   }

@@ -111,9 +111,8 @@ TEST(FontFile, FaceIsReadFromTheOpenedFileWhenThePathIsSwappedForAFifo) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   fs::rename(fifo, font);
   const Watchdog watchdog(30);
-  const vx::catalogue::ScannedFile scanned(font.c_str(), file);
-  EXPECT_EQ(vx::catalogue::count_checked_faces(library.get(), font.c_str()), 1);
-  const auto face = vx::catalogue::open_checked_face(library.get(), font.c_str(), 0);
+  EXPECT_EQ(vx::catalogue::count_file_faces(library.get(), file), 1);
+  const auto face = vx::catalogue::open_file_face(library.get(), file, 0);
   ASSERT_TRUE(face);
   EXPECT_STREQ(face->family_name, "Courier");
   // Opened afresh, the path is the FIFO now: refused at once.

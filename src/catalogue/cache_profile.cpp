@@ -287,22 +287,24 @@ bool stored_record_valid(HINI cache, const char* key, const char* path, long ind
 
 }  // namespace
 
-bool OpenCache::take_record(const char* path, long index, const std::uint8_t (&status)[kStatusSize],
+bool OpenCache::take_record(const char* path, long index, platform::FontFile& file,
                             Record& record) noexcept {
   char key[kKeySize];
   const bool has_key = format_cache_key(path, index, key);
-  if (has_key && stored_record_valid(ini_, key, path, index, status, record)) return true;
-  return cache_store_face(library_, ini_, index, record, path, has_key ? key : nullptr, status);
+  if (has_key && stored_record_valid(ini_, key, path, index, file.status(), record)) return true;
+  return cache_store_face(library_, converters_, ini_, index, record, path, file,
+                          has_key ? key : nullptr);
 }
 
-bool cache_store_face(FT_Library library, HINI cache, long index, Record& record, const char* path,
-                      const char* key, const std::uint8_t (&status)[kStatusSize]) noexcept {
-  const FacePtr face = open_checked_face(library, path, index);
+bool cache_store_face(FT_Library library, NameConverters& converters, HINI cache, long index,
+                      Record& record, const char* path, platform::FontFile& file,
+                      const char* key) noexcept {
+  const FacePtr face = open_file_face(library, file, index);
   if (!face) return false;
   StoredFace fresh{};
   copy_field(fresh.file, path);
-  std::memcpy(fresh.file_status, status, kStatusSize);
-  if (face_family_name(face.get(), 1, fresh.family, kNameSize) == 0) {
+  std::memcpy(fresh.file_status, file.status(), kStatusSize);
+  if (face_family_name(face.get(), 1, fresh.family, kNameSize, &converters) == 0) {
     if (face->family_name == nullptr) return false;
     copy_family_field(fresh.family, face->family_name);
   }

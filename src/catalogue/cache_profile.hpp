@@ -17,7 +17,9 @@
 
 #include "vx.hpp"
 
+#include "catalogue/family_name.hpp"
 #include "font_entry.hpp"
+#include "platform/font_file.hpp"
 #include "platform/platform.hpp"
 
 #include <cstddef>
@@ -101,14 +103,16 @@ class KeyList {
 // list of the last query.
 [[nodiscard]] KeyList profile_list_keys(platform::HINI profile, const char* app) noexcept;
 
-// Makes the record of face `index` of `path` from the font file into
-// `record`, opening the face with `library`, and, when `key` is not null,
-// writes it to the open profile `cache` under `key`. `status` is the file's,
-// just taken (platform::file_status). False when the face cannot be used:
-// FreeType cannot open it, or the face has no family name at all.
-[[nodiscard]] bool cache_store_face(FT_Library library, platform::HINI cache, long index,
-                                    Record& record, const char* path, const char* key,
-                                    const std::uint8_t (&status)[kStatusSize]) noexcept;
+// Makes the record of face `index` of the font file `path` into `record`,
+// opening the face with `library` from `file` (`path` opened once by the
+// caller, whose status the record keeps), its family name converted with
+// `converters`, and, when `key` is not null, writes it to the open profile
+// `cache` under `key`. False when the face cannot be used: FreeType cannot
+// open it, or the face has no family name at all.
+[[nodiscard]] bool cache_store_face(FT_Library library, NameConverters& converters,
+                                    platform::HINI cache, long index, Record& record,
+                                    const char* path, platform::FontFile& file,
+                                    const char* key) noexcept;
 
 // Deletes every record of the open profile `cache` whose key no entry of the
 // list from `first` uses (keys are compared ignoring case; each entry keeps
@@ -119,8 +123,9 @@ class KeyList {
 // of $HOME\fccache.ini, $TEMP\fccache.ini and fccache.ini in the current
 // directory that opens, else the user profile (whose records are then
 // committed together when the object dies). A file profile is closed, its
-// records committed, when the object dies. The object hands its profile and
-// the build's FreeType library to what reads and stores the records.
+// records committed, when the object dies. The object hands its profile, the
+// build's FreeType library and the build's name converters to what reads and
+// stores the records.
 class OpenCache {
  public:
   // `library` opens the faces whose records are made afresh; it must
@@ -135,18 +140,18 @@ class OpenCache {
   [[nodiscard]] FT_Library library() const noexcept { return library_; }
 
   // The record of face `index` of `path` into `record` (cleared by the
-  // caller): the stored one while it names this face and `status` (the
-  // file's, just taken) equals its stored one, else a fresh one read from
-  // the face and stored. False when the face cannot be used (FreeType cannot
-  // open it, or it has no family name).
-  [[nodiscard]] bool take_record(const char* path, long index,
-                                 const std::uint8_t (&status)[kStatusSize],
+  // caller): the stored one while it names this face and the status of
+  // `file` (`path`, opened once by the caller) equals its stored one, else a
+  // fresh one read from the face in `file` and stored. False when the face
+  // cannot be used (FreeType cannot open it, or it has no family name).
+  [[nodiscard]] bool take_record(const char* path, long index, platform::FontFile& file,
                                  Record& record) noexcept;
   // cache_prune on this profile, keeping the records of the list from `first`.
   [[nodiscard]] bool prune(const FontEntry* first) noexcept { return cache_prune(ini_, first); }
 
  private:
   FT_Library library_;
+  NameConverters converters_;  // shared by the faces read afresh
   platform::HINI ini_ = platform::kNoProfile;
   bool user_profile_batch_ = false;
 };

@@ -40,20 +40,9 @@ class Scratch {
   char* data_;
 };
 
-// The scope that serves face_family_name, if any.
-constinit NameConverterScope* g_converters = nullptr;
-
 }  // namespace
 
-NameConverterScope::NameConverterScope() noexcept : serving_(g_converters == nullptr) {
-  if (serving_) g_converters = this;
-}
-
-NameConverterScope::~NameConverterScope() {
-  if (serving_) g_converters = nullptr;
-}
-
-platform::Converter* NameConverterScope::to_utf8(const char* code_set) noexcept {
+platform::Converter* NameConverters::to_utf8(const char* code_set) noexcept {
   for (std::size_t i = 0; i < used_; ++i) {
     Slot& s = slots_[i];
     if (std::strcmp(s.code_set, code_set) == 0) return s.converter->ok() ? &*s.converter : nullptr;
@@ -107,7 +96,8 @@ std::optional<NameChoice> choose_name_record(std::span<const NameRecord> records
       records.size(), [&](std::size_t i) { return records[i]; }, name_id, language);
 }
 
-int face_family_name(FT_Face face, std::uint16_t name_id, char* dest, int capacity) noexcept {
+int face_family_name(FT_Face face, std::uint16_t name_id, char* dest, int capacity,
+                     NameConverters* converters) noexcept {
   if (face == nullptr || dest == nullptr || capacity <= 0) return 0;
   const std::size_t count = FT_Get_Sfnt_Name_Count(face);
   if (count == 0) return 0;
@@ -132,11 +122,11 @@ int face_family_name(FT_Face face, std::uint16_t name_id, char* dest, int capaci
     input_length = static_cast<std::size_t>(out - scratch.data());
   }
 
-  // The scope's converter when a build keeps one, else one for this call.
+  // The build's converter when it keeps them, else one for this call.
   std::optional<platform::Converter> own;
   platform::Converter* converter = nullptr;
-  if (g_converters != nullptr) {
-    converter = g_converters->to_utf8(choice->code_set);
+  if (converters != nullptr) {
+    converter = converters->to_utf8(choice->code_set);
   } else {
     own.emplace("UTF-8", choice->code_set);
     if (own->ok()) converter = &*own;

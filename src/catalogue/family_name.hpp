@@ -59,25 +59,26 @@ template <class Fetch>
                                                            std::uint16_t name_id,
                                                            Language language) noexcept;
 
+class NameConverters;
+
 // Writes the chosen family-type name `name_id` of `face` into dest as
 // NUL-terminated UTF-8, at most capacity - 1 bytes, cut after a whole
 // character. 1 when a record was chosen and converted (the name may be
 // empty); 0, with dest untouched, when the face has no platform 3 record
 // of the id, when the converter for its code set cannot be opened, or when
-// capacity is not positive. Reads LANG on every call.
-[[nodiscard]] int face_family_name(FT_Face face, std::uint16_t name_id, char* dest,
-                                   int capacity) noexcept;
+// capacity is not positive. Reads LANG on every call. The converter comes
+// from `converters` when given (borrowed), else is opened for this call.
+[[nodiscard]] int face_family_name(FT_Face face, std::uint16_t name_id, char* dest, int capacity,
+                                   NameConverters* converters = nullptr) noexcept;
 
-// While one lives, face_family_name takes its converters from it, opening
-// each code set's converter once and keeping it for the next face, instead
-// of opening one per call: a catalogue build makes one around its scan.
-// Scopes may nest; the outermost one serves. Not for use across threads.
-class NameConverterScope {
+// The converters of one catalogue build: each code set's converter is opened
+// once, at its first face, and kept for the next faces, instead of one per
+// face_family_name call.
+class NameConverters {
  public:
-  NameConverterScope() noexcept;
-  ~NameConverterScope();
-  NameConverterScope(const NameConverterScope&) = delete;
-  NameConverterScope& operator=(const NameConverterScope&) = delete;
+  NameConverters() noexcept = default;
+  NameConverters(const NameConverters&) = delete;
+  NameConverters& operator=(const NameConverters&) = delete;
 
   // The converter from `code_set` to UTF-8, opened on first use; null when
   // it cannot be opened.
@@ -92,7 +93,6 @@ class NameConverterScope {
   };
   Slot slots_[kSlots];
   std::size_t used_ = 0;
-  bool serving_;  // the outermost scope
 };
 
 // ---- details ---------------------------------------------------------------

@@ -124,14 +124,6 @@ FacePtr open_stream_face(FT_Library library, platform::FontFile* file, bool owns
   return FacePtr(face);
 }
 
-// The scanned file that open_checked_face and count_checked_faces read
-// from while a ScannedFile lives.
-struct Scanned {
-  const char* path;
-  platform::FontFile* file;
-};
-constinit Scanned g_scanned{nullptr, nullptr};
-
 FT_Long face_count(const FacePtr& face) noexcept {
   return face != nullptr && face->num_faces > 0 ? face->num_faces : 0;
 }
@@ -160,21 +152,8 @@ FacePtr open_file_face(FT_Library library, platform::FontFile& file, FT_Long ind
   return open_stream_face(library, &file, false, index);
 }
 
-ScannedFile::ScannedFile(const char* path, platform::FontFile& file) noexcept {
-  g_scanned = {path, &file};
-}
-
-ScannedFile::~ScannedFile() { g_scanned = {nullptr, nullptr}; }
-
-FacePtr open_checked_face(FT_Library library, const char* path, FT_Long index) noexcept {
-  if (library == nullptr || path == nullptr) return nullptr;
-  if (g_scanned.path != nullptr && std::strcmp(g_scanned.path, path) == 0)
-    return open_file_face(library, *g_scanned.file, index);
-  return open_face(library, path, index);
-}
-
-FT_Long count_checked_faces(FT_Library library, const char* path) noexcept {
-  return face_count(open_checked_face(library, path, -1));
+FT_Long count_file_faces(FT_Library library, platform::FontFile& file) noexcept {
+  return face_count(open_file_face(library, file, -1));
 }
 
 }  // namespace vx::catalogue

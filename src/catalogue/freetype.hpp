@@ -60,21 +60,9 @@ inline constexpr const char* kRemovedModules[] = {
 [[nodiscard]] FacePtr open_file_face(FT_Library library, platform::FontFile& file,
                                      FT_Long index) noexcept;
 
-// While it lives, open_checked_face and count_checked_faces read the file at
-// `path` through `file`, already open: the scan opens each font file once
-// for its face count, its status and each face it reads afresh.
-class ScannedFile {
- public:
-  ScannedFile(const char* path, platform::FontFile& file) noexcept;
-  ~ScannedFile();
-  ScannedFile(const ScannedFile&) = delete;
-  ScannedFile& operator=(const ScannedFile&) = delete;
-};
-
-// As open_face and count_faces, through the ScannedFile's descriptor when
-// `path` is the scanned file's.
-[[nodiscard]] FacePtr open_checked_face(FT_Library library, const char* path,
-                                        FT_Long index) noexcept;
-[[nodiscard]] FT_Long count_checked_faces(FT_Library library, const char* path) noexcept;
+// The number of faces of an open font file, as count_faces: the scan opens
+// each font file once for its face count, its status and each face it reads
+// afresh.
+[[nodiscard]] FT_Long count_file_faces(FT_Library library, platform::FontFile& file) noexcept;
 
 }  // namespace vx::catalogue

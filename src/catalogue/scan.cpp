@@ -43,11 +43,10 @@ void scan_file(OpenCache& cache, EntryList& list, const char* path) noexcept {
   // FreeType reads it through that descriptor.
   platform::FontFile file;
   if (!file.open(path)) return;
-  const ScannedFile scanned(path, file);
-  const FT_Long faces = count_checked_faces(cache.library(), path);
+  const FT_Long faces = count_file_faces(cache.library(), file);
   for (FT_Long i = 0; i < faces; ++i) {
     Record record{};
-    if (!cache.take_record(path, i, file.status(), record)) continue;
+    if (!cache.take_record(path, i, file, record)) continue;
     StoredFace face;
     record_decode(record, face);
     FontEntry* const entry = make_font_entry(face.file, face.family, face.style, face.index);
@@ -110,8 +109,6 @@ bool complete_font_path(const char* value, char boot_drive, char (&path)[kPathSi
 bool scan_installed_fonts(OpenCache& cache, EntryList& list) noexcept {
   list = EntryList{nullptr, nullptr};
   const char drive = boot_drive_letter();
-  // The faces read afresh share one converter per code set.
-  const NameConverterScope converters;
   // The font list and its values come from one read of the table.
   const platform::ProfileReadScope font_list_reads(HINI_USERPROFILE);
   const KeyList keys = profile_list_keys(HINI_USERPROFILE, kInstalledFontsApp);

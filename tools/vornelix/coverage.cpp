@@ -109,7 +109,7 @@ std::optional<Coverage> sfnt_coverage(const char* path, long index) {
 // Type 1 font it makes from the glyph names; a face without one covers
 // nothing. FreeType's walk skips characters of glyph 0.
 std::optional<Coverage> freetype_coverage(FT_Library library, const char* path, long index) {
-  const catalogue::FacePtr face = catalogue::open_checked_face(library, path, index);
+  const catalogue::FacePtr face = catalogue::open_face(library, path, index);
   if (!face) return std::nullopt;
   if (FT_Select_Charmap(face.get(), FT_ENCODING_UNICODE) != 0) return Coverage{};
   std::vector<CodeRange> ranges;
