@@ -25,20 +25,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using vx::platform::FontFile;
+using vx::test::Watchdog;
 
 std::vector<unsigned char> bytes_of(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-// Fails the test (by SIGALRM) instead of hanging it when a call blocks.
-class Watchdog {
- public:
-  explicit Watchdog(unsigned seconds) { ::alarm(seconds); }
-  ~Watchdog() { ::alarm(0); }
-  Watchdog(const Watchdog&) = delete;
-  Watchdog& operator=(const Watchdog&) = delete;
-};
 
 TEST(FontFile, ReadsTheFileAndGivesTheStatusThatFileStatusGives) {
   const vx::test::TempDir dir;
