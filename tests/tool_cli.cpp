@@ -27,15 +27,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using vx::test::fixture;
 using vx::test::Outcome;
 using vx::test::valid_json;
 
 Outcome run(const std::vector<std::string>& args, const vx::test::TestEnv& env) {
   return vx::test::run_tool(args, env);
 }
-
-using vx::test::fixture;
-using vx::test::valid_json;
 
 int count_lines(const std::string& s) {
   int n = 0;
