@@ -82,7 +82,7 @@ TEST_F(Tool, FontsAddWalksSkipsAndNeverAddsTwice) {
   fs::copy_file(fixture("names-no-family.ttf"), fonts_ + "/sub/no-family.ttf");
   Outcome r = run({"fonts", "add", "--verbose", fonts_}, env_);
   EXPECT_EQ(r.status, 0) << r.err;
-  for (const std::string line :
+  for (const std::string& line :
        {"skipped " + fonts_ + "/cff-outlines.otf: OpenType with CFF outlines",
         "skipped " + fonts_ + "/sub/notes.txt: unsupported format",
         "skipped " + fonts_ + "/sub/zz-bold-copy.ttf: duplicate face of " + fonts_ +
