@@ -259,6 +259,7 @@ TEST_F(Tool, CacheTellsWhereAndRebuilds) {
 TEST_F(Tool, FontsSkipSpecialFilesPruneMissingOnesAndLeaveOneFile) {
   const std::string fifo = env_.dir().str("font.fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const vx::test::Watchdog watchdog(60);  // a tool that opened the FIFO would wait for ever
   Outcome r = run({"fonts", "add", "--verbose", fifo, fonts_ + "/family-helvetica-bold.ttf",
                    fonts_ + "/family-helvetica-regular.ttf"},
                   env_);
