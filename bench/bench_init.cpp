@@ -18,6 +18,7 @@
 // one that pays for the allocator's, FreeType's and SQLite's first blocks.
 #include "vornelix.h"
 
+#include "bench_support.hpp"
 #include "catalogue/catalogue.hpp"
 #include "catalogue/freetype.hpp"
 #include "platform/platform.hpp"
@@ -48,6 +49,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using vx::bench::containment_sweep;
+using vx::bench::equality_sweep;
+using vx::bench::folding_contains;
+using vx::bench::median;
 
 std::vector<int> g_sizes = {1000, 4000, 16000};
 std::string g_root;
@@ -105,21 +110,7 @@ int count_faces(FT_Library lib, const char* path) {
 // A few fonts of this machine (VX_BENCH_FONT_DIR names others), else the
 // test fonts; always one collection.
 std::vector<Source> source_fonts(FT_Library lib) {
-  std::vector<fs::path> paths;
-  std::error_code ec;
-  const char* dir = std::getenv("VX_BENCH_FONT_DIR");
-  if (dir == nullptr || dir[0] == '\0') dir = "/usr/share/fonts/truetype/dejavu";
-  for (const auto& e : fs::directory_iterator(dir, ec))
-    if (e.path().extension() == ".ttf") paths.push_back(e.path());
-  if (paths.size() < 4) {
-    paths.clear();
-    for (const auto& e : fs::directory_iterator(VX_FIXTURES, ec)) {
-      const std::string name = e.path().filename().string();
-      if (name.rfind("family-", 0) == 0 && name.find("times-new-roman") == std::string::npos)
-        paths.push_back(e.path());
-    }
-  }
-  std::sort(paths.begin(), paths.end());
+  std::vector<fs::path> paths = vx::bench::source_font_paths(VX_FIXTURES, "times-new-roman");
   paths.push_back(fs::path(VX_FIXTURES) / "collection-3.ttc");
   std::vector<Source> sources;
   for (const fs::path& p : paths)
@@ -454,46 +445,12 @@ void run_match(benchmark::State& state, const char* family, const char* winner, 
   }
 }
 
-// The sweep of an equality pass: the index of the first family equal to
-// `wanted` ignoring case, or the count when none is.
-std::size_t equality_sweep(const std::vector<const char*>& names, const char* wanted) {
-  std::size_t i = 0;
-  for (; i < names.size(); ++i)
-    if (strcasecmp(names[i], wanted) == 0) break;
-  return i;
-}
-
 // The number of families equal to `wanted` ignoring case: an equality pass
 // that cannot stop early.
 std::size_t equality_count(const std::vector<const char*>& names, const char* wanted) {
   std::size_t n = 0;
   for (const char* f : names) n += strcasecmp(f, wanted) == 0 ? 1 : 0;
   return n;
-}
-
-// Whether `needle` occurs in `haystack`, ASCII letters folded: the plain
-// substring loop, the needle's first byte folded once.
-bool folding_contains(const char* haystack, const char* needle) {
-  const auto fold = [](char c) {
-    return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  };
-  if (needle[0] == 0) return true;
-  const unsigned char first = fold(needle[0]);
-  for (const char* h = haystack; *h != 0; ++h) {
-    if (fold(*h) != first) continue;
-    std::size_t i = 1;
-    while (needle[i] != 0 && h[i] != 0 && fold(h[i]) == fold(needle[i])) ++i;
-    if (needle[i] == 0) return true;
-    if (h[i] == 0) return false;
-  }
-  return false;
-}
-
-std::size_t containment_sweep(const std::vector<const char*>& names, const char* wanted) {
-  std::size_t i = 0;
-  for (; i < names.size(); ++i)
-    if (folding_contains(names[i], wanted)) break;
-  return i;
 }
 
 // Exact pass, stopping at the hit (the last face).
@@ -759,13 +716,6 @@ std::string format_time(double seconds) {
   else
     std::snprintf(buf, sizeof buf, "%.1f ns", seconds * 1e9);
   return buf;
-}
-
-double median(std::vector<double> v) {
-  if (v.empty()) return NAN;
-  std::sort(v.begin(), v.end());
-  const std::size_t m = v.size() / 2;
-  return v.size() % 2 != 0 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
 
 // Prints as usual, then the table of medians and ratios.

@@ -15,6 +15,7 @@
 // (use --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true).
 #include "vx.hpp"
 
+#include "bench_support.hpp"
 #include "catalogue/catalogue.hpp"
 #include "catalogue/lifecycle.hpp"
 #include "catalogue/state.hpp"
@@ -39,6 +40,10 @@
 namespace {
 
 using vx::FontEntry;
+using vx::bench::containment_sweep;
+using vx::bench::equality_sweep;
+using vx::bench::folding_contains;
+using vx::bench::median;
 
 constexpr int kFamilies = 500;
 constexpr const char* kStyles[] = {"Regular", "Bold", "Italic", "Bold Italic"};
@@ -202,36 +207,6 @@ std::string last_family(int faces) {
 constexpr const char* kPrefixMissing = "Noto Sans Generated Family X";
 constexpr const char* kPrefixListed = "noto sans generated family 012";  // 0120 to 0129
 
-bool folding_contains(const char* haystack, const char* needle) {
-  const auto fold = [](char c) {
-    return static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  };
-  if (needle[0] == 0) return true;
-  const unsigned char first = fold(needle[0]);
-  for (const char* h = haystack; *h != 0; ++h) {
-    if (fold(*h) != first) continue;
-    std::size_t i = 1;
-    while (needle[i] != 0 && h[i] != 0 && fold(h[i]) == fold(needle[i])) ++i;
-    if (needle[i] == 0) return true;
-    if (h[i] == 0) return false;
-  }
-  return false;
-}
-
-std::size_t equality_sweep(const std::vector<const char*>& names, const char* wanted) {
-  std::size_t i = 0;
-  for (; i < names.size(); ++i)
-    if (strcasecmp(names[i], wanted) == 0) break;
-  return i;
-}
-
-std::size_t containment_sweep(const std::vector<const char*>& names, const char* wanted) {
-  std::size_t i = 0;
-  for (; i < names.size(); ++i)
-    if (folding_contains(names[i], wanted)) break;
-  return i;
-}
-
 // Checks the answer that the floor assumes, then times FcFontMatch's core.
 void run_prefix_match(benchmark::State& state, const char* family, const char* winner) {
   prefix_catalogue(static_cast<int>(state.range(0)));
@@ -358,12 +333,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
-  static double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t m = v.size() / 2;
-    return v.size() % 2 != 0 ? v[m] : (v[m - 1] + v[m]) / 2;
-  }
-
   // Medians of the wall time per call, and their ratio to the floor's.
   void print_prefix_table() const {
     static constexpr struct {

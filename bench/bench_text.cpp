@@ -19,6 +19,7 @@
 // fonts) taken in turn until the number of faces is reached, listed in a
 // temporary user profile, with HOME pointing at a temporary directory for
 // the cache. The table at the end gives the medians and the ratios.
+#include "bench_support.hpp"
 #include "cli.hpp"
 #include "cmd_text.hpp"
 #include "coverage.hpp"
@@ -58,22 +59,6 @@ struct Installation {
 };
 std::map<int, Installation> g_installations;
 
-std::vector<fs::path> source_fonts() {
-  std::vector<fs::path> paths;
-  std::error_code ec;
-  const char* dir = std::getenv("VX_BENCH_FONT_DIR");
-  if (dir == nullptr || dir[0] == '\0') dir = "/usr/share/fonts/truetype/dejavu";
-  for (const auto& e : fs::directory_iterator(dir, ec))
-    if (e.path().extension() == ".ttf") paths.push_back(e.path());
-  if (paths.size() < 4) {
-    paths.clear();
-    for (const auto& e : fs::directory_iterator(VX_FIXTURES, ec))
-      if (e.path().filename().string().rfind("family-", 0) == 0) paths.push_back(e.path());
-  }
-  std::sort(paths.begin(), paths.end());
-  return paths;
-}
-
 void use(const Installation& inst) {
   ::setenv("USER_INI", (inst.dir + "/user.ini").c_str(), 1);
   ::setenv("HOME", (inst.dir + "/home").c_str(), 1);
@@ -88,7 +73,7 @@ const Installation& installation(int n) {
   inst.dir = g_root + "/set-" + std::to_string(n);
   fs::create_directories(inst.dir + "/fonts");
   fs::create_directories(inst.dir + "/home");
-  const std::vector<fs::path> sources = source_fonts();
+  const std::vector<fs::path> sources = vx::bench::source_font_paths(VX_FIXTURES);
   std::vector<std::string> files;
   std::error_code ec;
   for (std::size_t k = 0; !sources.empty() && static_cast<int>(files.size()) < n; ++k) {
@@ -249,12 +234,6 @@ class Collect : public benchmark::ConsoleReporter {
   }
 };
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 void print_table(const Collect& c) {
   const struct {
     const char *row, *ours, *floor;
@@ -268,7 +247,7 @@ void print_table(const Collect& c) {
       const auto find = [&](const char* name) {
         const std::string key = std::string(name) + "/" + std::to_string(n);
         for (const auto& [k, v] : c.times)
-          if (k.rfind(key, 0) == 0) return median(v);
+          if (k.rfind(key, 0) == 0) return vx::bench::median(v);
         return 0.0;
       };
       const double ours = find(r.ours), floor = find(r.floor);

@@ -255,7 +255,7 @@ TEST(AllocFail, CatalogueBuildAndLazyStart) {
 // fonts whose names the first query gave, and succeeds.
 TEST(AllocFail, KeyListThatCannotGrowKeepsWhatWasRead) {
   vx::test::TestEnv env;
-  const std::string path = std::string(VX_FIXTURES) + "/family-helvetica-regular.ttf";
+  const std::string path = vx::test::fixture("family-helvetica-regular.ttf");
   const std::string pad(60, 'x');
   for (int i = 0; i < 12; ++i) {
     const std::string key = "font-" + std::to_string(10 + i) + pad;  // 67 bytes

@@ -410,12 +410,8 @@ TEST(FullDisk, ColdBuildAndFontsAddOnAFullTmpfs) {
   fs::create_directories(fonts);
   for (const char* f : kFonts) fs::copy_file(vx::test::fixture(f), fonts + "/" + f);
   // The user profile lives outside the full disk, with the fonts listed.
-  for (const char* f : kFonts) {
-    const std::string path = fonts + "/" + f;
-    ASSERT_TRUE(
-        vx::platform::PrfWriteProfileData(HINI_USERPROFILE, "PM_Fonts", f, path.c_str(),
-                                          static_cast<vx::platform::ULONG>(path.size() + 1)));
-  }
+  for (const char* f : kFonts)
+    ASSERT_TRUE(vx::test::put(HINI_USERPROFILE, "PM_Fonts", f, fonts + "/" + f + '\0'));
   ASSERT_EQ(FcInit(), FcTrue);
   const std::vector<CatalogueFace> faces = vx::test::catalogue_faces();
   FcFini();

@@ -18,7 +18,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,15 +26,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using vx::test::fixture;
 using vx::test::Outcome;
 using vx::test::valid_json;
 
 Outcome run(const std::vector<std::string>& args, const vx::test::TestEnv& env) {
   return vx::test::run_tool(args, env);
 }
-
-using vx::test::fixture;
-using vx::test::valid_json;
 
 int count_lines(const std::string& s) {
   int n = 0;
@@ -84,7 +81,7 @@ TEST_F(Tool, FontsAddWalksSkipsAndNeverAddsTwice) {
   fs::copy_file(fixture("names-no-family.ttf"), fonts_ + "/sub/no-family.ttf");
   Outcome r = run({"fonts", "add", "--verbose", fonts_}, env_);
   EXPECT_EQ(r.status, 0) << r.err;
-  for (const std::string line :
+  for (const std::string& line :
        {"skipped " + fonts_ + "/cff-outlines.otf: OpenType with CFF outlines",
         "skipped " + fonts_ + "/sub/notes.txt: unsupported format",
         "skipped " + fonts_ + "/sub/zz-bold-copy.ttf: duplicate face of " + fonts_ +
@@ -262,6 +259,7 @@ TEST_F(Tool, CacheTellsWhereAndRebuilds) {
 TEST_F(Tool, FontsSkipSpecialFilesPruneMissingOnesAndLeaveOneFile) {
   const std::string fifo = env_.dir().str("font.fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const vx::test::Watchdog watchdog(60);  // a tool that opened the FIFO would wait for ever
   Outcome r = run({"fonts", "add", "--verbose", fifo, fonts_ + "/family-helvetica-bold.ttf",
                    fonts_ + "/family-helvetica-regular.ttf"},
                   env_);

@@ -11,6 +11,7 @@
 #include "catalogue/freetype.hpp"
 #include "platform/platform.hpp"
 #include "profile_io.hpp"
+#include "support/files.hpp"
 #include "support/test_env.hpp"
 #include "support/tiny_ttf.hpp"
 #include "support/tool_run.hpp"
@@ -19,7 +20,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -29,16 +29,13 @@ namespace fs = std::filesystem;
 using vx::cli::CodeRange;
 using vx::cli::Coverage;
 using vx::cli::CoverageIndex;
+using vx::test::write_file_bytes;
 using Ranges = vx::test::CharRanges;
 
 std::vector<CodeRange> ranges_of(const Ranges& r) {
   std::vector<CodeRange> out;
   for (auto [a, b] : r) out.push_back({a, b});
   return out;
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 // A face of family whose format 12 map gives the ranges and sends to_missing
@@ -95,12 +92,12 @@ class CoverageFiles : public ::testing::Test {
 TEST_F(CoverageFiles, ReadFromTheCharacterMap) {
   const Ranges latin = {{0x20, 0x7E}, {0xA0, 0x17F}};
   const Ranges cjk = {{0x20, 0x7E}, {0x3000, 0x3003}, {0x4E00, 0x4FFF}, {0x1F600, 0x1F64F}};
-  write_file(path("latin.ttf"), font("Latin", latin, {0x2022}));
-  write_file(path("two.ttc"),
-             vx::test::ttc_file({cmap12_face("One", latin), cmap12_face("Two", cjk)}));
-  write_file(path("not-a-font.ttf"), std::string(4096, 'x'));
-  write_file(path("format4.ttf"),  // the maker's default map: format 4, ASCII
-             vx::test::ttf_file({.family = "Four"}));
+  write_file_bytes(path("latin.ttf"), font("Latin", latin, {0x2022}));
+  write_file_bytes(path("two.ttc"),
+                   vx::test::ttc_file({cmap12_face("One", latin), cmap12_face("Two", cjk)}));
+  write_file_bytes(path("not-a-font.ttf"), std::string(4096, 'x'));
+  write_file_bytes(path("format4.ttf"),  // the maker's default map: format 4, ASCII
+                   vx::test::ttf_file({.family = "Four"}));
 
   const auto latin_cov = vx::cli::face_coverage(library_.get(), path("latin.ttf").c_str(), 0);
   ASSERT_TRUE(latin_cov);
@@ -155,8 +152,8 @@ TEST(CoverageRecord, ValidWhileTheFileIsUnchanged) {
 // Coverage read once is kept: a second build reads no font file, a changed
 // file is read again, and records of faces no longer installed are pruned.
 TEST_F(CoverageFiles, KeptAcrossBuildsAndReadAgainWhenChanged) {
-  write_file(path("a.ttf"), font("Alpha", {{0x20, 0x7E}}));
-  write_file(path("b.ttf"), font("Beta", {{0x20, 0x7E}, {0x4E2D, 0x4E2D}}));
+  write_file_bytes(path("a.ttf"), font("Alpha", {{0x20, 0x7E}}));
+  write_file_bytes(path("b.ttf"), font("Beta", {{0x20, 0x7E}, {0x4E2D, 0x4E2D}}));
   ASSERT_EQ(run({"fonts", "add", fonts_}).status, 0);
   const std::vector<char32_t> zhong = {0x4E2D};
 
@@ -178,7 +175,7 @@ TEST_F(CoverageFiles, KeptAcrossBuildsAndReadAgainWhenChanged) {
   FcFini();
 
   // Rewritten with another map (and another modification time).
-  write_file(path("a.ttf"), font("Alpha", {{0x20, 0x7E}, {0x4E00, 0x4E2D}}));
+  write_file_bytes(path("a.ttf"), font("Alpha", {{0x20, 0x7E}, {0x4E00, 0x4E2D}}));
   fs::last_write_time(path("a.ttf"), fs::last_write_time(path("a.ttf")) + std::chrono::seconds(5));
   ASSERT_EQ(FcInit(), FcTrue);
   {

@@ -17,7 +17,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -88,6 +87,7 @@ TEST_F(Doctor, NamesEachSituationAndTheCommandThatFixesIt) {
   fs::create_directory(now_dir);
   fs::remove(now_fifo);
   ASSERT_EQ(::mkfifo(now_fifo.c_str(), 0600), 0);
+  const vx::test::Watchdog watchdog(120);  // a tool that opened the FIFO would wait for ever
   const std::string cff = copy("cff-outlines.otf", "cff.otf");
   const std::string no_family = copy("names-no-family.ttf", "no-family.ttf");
   const std::string again = copy("family-helvetica-regular.ttf", "helvetica-again.ttf");
@@ -422,6 +422,7 @@ TEST_F(Doctor, PruneUnregistersPathsThatBecameADirectoryOrAFifo) {
   fs::create_directory(dir);
   fs::remove(fifo);
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const vx::test::Watchdog watchdog(60);  // a tool that opened the FIFO would wait for ever
   const Outcome r = run({"fonts", "prune"}, env_);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "removed " + dir + " (not a regular file)\nremoved " + fifo +

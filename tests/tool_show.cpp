@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -101,25 +100,27 @@ class Show : public ::testing::Test {
         {"test-wedge-regular.ttf", "Test Wedge", "Regular", GlyphShape::kWedge},
     };
     for (const auto& f : fonts)
-      std::ofstream(fonts_ + "/" + f.file, std::ios::binary)
-          << vx::test::ttf_file({.family = f.family, .style = f.style, .shape = f.shape});
+      vx::test::write_file_bytes(
+          fonts_ + "/" + f.file,
+          vx::test::ttf_file({.family = f.family, .style = f.style, .shape = f.shape}));
     fs::copy_file(vx::test::fixture("family-courier-regular.ttf"),
                   fonts_ + "/family-courier-regular.ttf");
     // A symbol face whose missing glyph is blank, and a Latin and Japanese one.
-    std::ofstream(fonts_ + "/dingbat.ttf", std::ios::binary)
-        << vx::test::ttf_file({.family = "Dingbat Set",
-                               .chars = vx::test::chars_of(" αβγδεζηθικλμνξοπρστυφχψω"),
-                               .blank_missing = true});
+    vx::test::write_file_bytes(
+        fonts_ + "/dingbat.ttf",
+        vx::test::ttf_file({.family = "Dingbat Set",
+                            .chars = vx::test::chars_of(" αβγδεζηθικλμνξοπρστυφχψω"),
+                            .blank_missing = true}));
     vx::test::CharSet japanese = vx::test::ascii_chars();
     japanese.merge(vx::test::chars_of("いろはにほへとちりぬるをカタカナ気楽な日本語"));
-    std::ofstream(fonts_ + "/nihongo.ttf", std::ios::binary)
-        << vx::test::ttf_file({.family = "Nihongo Face", .chars = japanese});
+    vx::test::write_file_bytes(fonts_ + "/nihongo.ttf",
+                               vx::test::ttf_file({.family = "Nihongo Face", .chars = japanese}));
     // A face named in Hangul that draws its name; the caption face (Test
     // Sans) has no Hangul.
     vx::test::CharSet hangul = vx::test::ascii_chars();
     hangul.merge(vx::test::chars_of("다람"));
-    std::ofstream(fonts_ + "/hangul.ttf", std::ios::binary)
-        << vx::test::ttf_file({.family = "다람 Face", .chars = hangul});
+    vx::test::write_file_bytes(fonts_ + "/hangul.ttf",
+                               vx::test::ttf_file({.family = "다람 Face", .chars = hangul}));
     const Outcome r = run({"fonts", "add", fonts_});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     ASSERT_NE(r.out.find("7 added, 0 skipped"), std::string::npos) << r.out;
@@ -331,7 +332,7 @@ TEST_F(Show, CaptionCharactersComeFromAFaceThatHasThem) {
 
 TEST_F(Show, FailuresLeaveNoFile) {
   const std::string file = out("plain-file");
-  std::ofstream(file) << "x";
+  vx::test::write_file_bytes(file, "x");
   fs::create_directory(out("dir"));
   const struct {
     std::vector<std::string> args;

@@ -2,6 +2,7 @@
 // face's character map gives, which faces set a caption, and where the
 // layout puts the runs. The faces are written by the test
 // (tests/support/tiny_ttf.hpp): every mapped glyph is half an em wide.
+#include "support/files.hpp"
 #include "support/test_env.hpp"
 #include "support/tiny_ttf.hpp"
 
@@ -12,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <memory>
 
@@ -48,8 +48,9 @@ class ShowLayout : public ::testing::Test {
 
   DrawFace* face(const std::string& family, const CharSet& chars, bool blank_missing = false) {
     const std::string path = env_.dir().str(std::to_string(faces_.size()) + ".ttf");
-    std::ofstream(path, std::ios::binary)
-        << vx::test::ttf_file({.family = family, .chars = chars, .blank_missing = blank_missing});
+    vx::test::write_file_bytes(
+        path,
+        vx::test::ttf_file({.family = family, .chars = chars, .blank_missing = blank_missing}));
     faces_.push_back(DrawFace::open(library_.get(), path, 0));
     EXPECT_NE(faces_.back(), nullptr) << family;
     return faces_.back().get();

@@ -3,6 +3,7 @@
 // input readers they share (in-process).
 #include "cmd_text.hpp"
 
+#include "support/files.hpp"
 #include "support/test_env.hpp"
 #include "support/tiny_ttf.hpp"
 #include "support/tool_run.hpp"
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
@@ -124,11 +124,11 @@ class TextCommand : public ::testing::Test {
     for (const auto& f : faces) {
       Ranges r = ascii;
       r.insert(r.end(), f.more.begin(), f.more.end());
-      std::ofstream(path(f.file), std::ios::binary)
-          << vx::test::ttf_file({.family = f.family,
-                                 .style = f.style,
-                                 .chars = vx::test::chars_in(r),
-                                 .cmap = vx::test::CmapFormat::k12});
+      vx::test::write_file_bytes(path(f.file),
+                                 vx::test::ttf_file({.family = f.family,
+                                                     .style = f.style,
+                                                     .chars = vx::test::chars_in(r),
+                                                     .cmap = vx::test::CmapFormat::k12}));
       add.push_back(path(f.file));
     }
     const Outcome r = run(add);

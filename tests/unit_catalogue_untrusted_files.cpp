@@ -9,6 +9,7 @@
 #include "support/catalogue_env.hpp"
 #include "support/other_user.hpp"
 #include "support/profile_util.hpp"
+#include "support/test_env.hpp"
 
 #include <gtest/gtest.h>
 
@@ -31,20 +32,12 @@ using vx::test::CatalogueTest;
 using vx::test::file_bytes;
 using vx::test::key_of;
 using vx::test::ScopedEnv;
+using vx::test::Watchdog;
 using Faces = std::vector<CatalogueFace>;
 
 void install(const std::string& key, const std::string& value) {
   ASSERT_TRUE(vx::test::put(HINI_USERPROFILE, "PM_Fonts", key, value + '\0'));
 }
-
-// Fails the test (by SIGALRM) instead of hanging it when a call blocks.
-class Watchdog {
- public:
-  explicit Watchdog(unsigned seconds) { ::alarm(seconds); }
-  ~Watchdog() { ::alarm(0); }
-  Watchdog(const Watchdog&) = delete;
-  Watchdog& operator=(const Watchdog&) = delete;
-};
 
 // A FIFO would block FreeType's open until a writer came, a device may never
 // end, a directory is no font: each is skipped at once, in the scan and in

@@ -7,14 +7,13 @@
 #include "platform/font_file.hpp"
 #include "platform/platform.hpp"
 #include "support/catalogue_env.hpp"
+#include "support/files.hpp"
 #include "support/test_env.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,26 +24,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using vx::platform::FontFile;
-
-std::vector<unsigned char> bytes_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Fails the test (by SIGALRM) instead of hanging it when a call blocks.
-class Watchdog {
- public:
-  explicit Watchdog(unsigned seconds) { ::alarm(seconds); }
-  ~Watchdog() { ::alarm(0); }
-  Watchdog(const Watchdog&) = delete;
-  Watchdog& operator=(const Watchdog&) = delete;
-};
+using vx::test::Watchdog;
 
 TEST(FontFile, ReadsTheFileAndGivesTheStatusThatFileStatusGives) {
   const vx::test::TempDir dir;
   const std::string font = dir.str("courier.ttf");
   fs::copy_file(vx::test::fixture("family-courier-regular.ttf"), font);
-  const std::vector<unsigned char> content = bytes_of(font);
+  const std::string bytes = vx::test::file_bytes(font);
+  const std::vector<unsigned char> content(bytes.begin(), bytes.end());
   ASSERT_GT(content.size(), 16u);
 
   FontFile file;

@@ -6,8 +6,6 @@
 #include "support/files.hpp"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>

@@ -1,5 +1,6 @@
 // Per-test environment: a fresh temporary directory with HOME, TEMP and
 // USER_INI pointing into it, and a fixed LANG. Restores everything after.
+// And a watchdog for calls that could block.
 #pragma once
 
 #include <cstdlib>
@@ -35,6 +36,15 @@ class ScopedEnv {
  private:
   std::string name_;
   std::optional<std::string> old_;
+};
+
+// Fails the test (by SIGALRM) instead of hanging it when a call blocks.
+class Watchdog {
+ public:
+  explicit Watchdog(unsigned seconds) { ::alarm(seconds); }
+  ~Watchdog() { ::alarm(0); }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
 };
 
 class TempDir {
