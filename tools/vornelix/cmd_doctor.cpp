@@ -268,8 +268,7 @@ int cmd_doctor(Args& args) {
                             "vornelix fonts add /usr/share/fonts",
                             {}});
   } else {
-    const bool writable = check_user_profile(true).readiness == Readiness::kReady &&
-                          platform::user_profile_state() == platform::NO_ERROR;
+    const bool writable = check_user_profile(true).readiness == Readiness::kReady;
     r.profile_state = writable ? "may be changed"
                                : "read-only: its fonts are used, but fonts add, "
                                  "remove and prune need --user-profile FILE";

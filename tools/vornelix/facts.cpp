@@ -380,8 +380,9 @@ CacheFacts cache_facts() {
     f.file = user_profile_path().path;
     std::error_code ec;
     f.exists = fs::exists(f.file, ec);
+    // check_user_profile asks an existing file's state of the library, and a
+    // missing one's directories of the file system: asking creates nothing.
     const bool writable = check_user_profile(true).readiness == Readiness::kReady &&
-                          platform::user_profile_state() == platform::NO_ERROR &&
                           directory_writable(parent_of(f.file));
     // No fccache.ini can be made anywhere; the records go to the user
     // profile, when that may be written.
