@@ -38,16 +38,6 @@ std::string folded(std::string s) {
   return s;
 }
 
-// May this user write the directory (to create a file or a journal in it)?
-bool directory_writable(const std::string& dir) {
-  return ::access(dir.empty() ? "." : dir.c_str(), W_OK | X_OK) == 0;
-}
-
-std::string parent_of(const std::string& path) {
-  const fs::path parent = fs::path(path).parent_path();
-  return parent.empty() ? std::string(".") : parent.string();
-}
-
 // Why a cache file cannot be made in the directory an environment variable
 // names ("HOME (/home/a) may not be written"), or empty when it could.
 std::string place_refused(const char* variable) {
