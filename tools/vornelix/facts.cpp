@@ -81,6 +81,15 @@ std::string font_format_of(const std::string& path) {
   return format;
 }
 
+std::optional<FileTrouble> file_trouble(const std::string& path) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (path.empty() || !fs::exists(st)) return FileTrouble::kGone;
+  if (!fs::is_regular_file(st)) return FileTrouble::kNotRegular;
+  if (::access(path.c_str(), R_OK) != 0) return FileTrouble::kUnreadable;
+  return std::nullopt;
+}
+
 std::vector<TroubledFile> troubled_files(const std::vector<Registration>& entries, bool catalogue) {
   std::set<std::string> served;
   if (catalogue)
@@ -88,17 +97,11 @@ std::vector<TroubledFile> troubled_files(const std::vector<Registration>& entrie
   catalogue::LibraryPtr library;
   std::vector<TroubledFile> out;
   for (const Registration& r : entries) {
-    std::error_code ec;
-    const fs::file_status st = fs::status(r.path, ec);
     const auto add = [&](FileTrouble t, std::string format = {}) {
       out.push_back({r.value, r.key, t, std::move(format)});
     };
-    if (r.path.empty() || !fs::exists(st)) {
-      add(FileTrouble::kGone);
-    } else if (!fs::is_regular_file(st)) {
-      add(FileTrouble::kNotRegular);
-    } else if (::access(r.path.c_str(), R_OK) != 0) {
-      add(FileTrouble::kUnreadable);
+    if (const std::optional<FileTrouble> plain = file_trouble(r.path)) {
+      add(*plain);
     } else if (catalogue && served.count(r.path) == 0) {
       if (library == nullptr) library = catalogue::make_library();
       if (library != nullptr && catalogue::count_faces(library.get(), r.path.c_str()) > 0) {

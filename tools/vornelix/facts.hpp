@@ -33,6 +33,10 @@ struct TroubledFile {
   std::string format;  // kNotThisBuild: "OpenType with CFF outlines", "PCF", ...
 };
 
+// What plain checks of the file system find wrong with a registered path
+// (kGone for "", kNotRegular, kUnreadable), or nullopt when it may be opened.
+std::optional<FileTrouble> file_trouble(const std::string& path);
+
 // The registered files that give no face, in registration order. With
 // `catalogue` (the library is up) files that this build opens but that give
 // the catalogue no face count too.
