@@ -45,22 +45,6 @@ struct UTextDone {
 
 }  // namespace
 
-std::optional<std::vector<char32_t>> decode_utf8(const std::string& text, std::size_t& bad_offset) {
-  std::vector<char32_t> out;
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  for (std::size_t i = 0; i < text.size();) {
-    char32_t cp = 0;
-    const std::size_t n = utf8_char(p + i, text.size() - i, cp);
-    if (n == 0) {
-      bad_offset = i;
-      return std::nullopt;
-    }
-    out.push_back(cp);
-    i += n;
-  }
-  return out;
-}
-
 std::optional<char32_t> parse_char(const std::string& value) {
   std::size_t bad = 0;
   const auto cps = decode_utf8(value, bad);
@@ -128,12 +112,6 @@ std::optional<std::vector<char32_t>> language_characters(const std::string& lang
   out.erase(std::unique(out.begin(), out.end()), out.end());
   if (out.empty()) return std::nullopt;
   return out;
-}
-
-std::string code_point_name(char32_t cp) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
-  return buf;
 }
 
 // ---- Clusters and the faces that draw them ----------------------------------

@@ -3,18 +3,13 @@
 #pragma once
 
 #include "cli.hpp"
+#include "utf8.hpp"
 
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace vx::cli {
-
-// The code points of UTF-8 text. nullopt when it is not valid UTF-8
-// (overlong forms, surrogates and values past U+10FFFF included), with
-// `bad_offset` set to the byte offset of the first byte that is not part
-// of a valid character.
-std::optional<std::vector<char32_t>> decode_utf8(const std::string& text, std::size_t& bad_offset);
 
 // A --char value: "U+4E2D", hexadecimal digits ("4E2D", "0x4E2D"), or one
 // character itself ("中"; a single letter or digit is that character). nullopt
@@ -25,9 +20,6 @@ std::optional<char32_t> parse_char(const std::string& value);
 // data: "ko", "pt_BR", "sr-Latn"), letters of both cases. nullopt when ICU
 // knows no such language.
 std::optional<std::vector<char32_t>> language_characters(const std::string& lang);
-
-// "U+4E2D".
-std::string code_point_name(char32_t cp);
 
 int cmd_text(Args& args);
 

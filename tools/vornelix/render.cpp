@@ -195,18 +195,6 @@ bool missing_glyph_is_blank(FT_Face face) {
 
 }  // namespace
 
-std::vector<std::pair<std::size_t, std::uint32_t>> decode_utf8(std::string_view s) {
-  std::vector<std::pair<std::size_t, std::uint32_t>> out;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
-  for (std::size_t i = 0; i < s.size();) {
-    char32_t cp = 0xFFFD;
-    const std::size_t len = utf8_char(bytes + i, s.size() - i, cp);
-    out.emplace_back(i, len == 0 ? 0xFFFD : cp);
-    i += len == 0 ? 1 : len;
-  }
-  return out;
-}
-
 std::unique_ptr<DrawFace> DrawFace::open(FT_Library library, const std::string& file, int index) {
   catalogue::FacePtr ft = catalogue::open_face(library, file.c_str(), index < 0 ? 0 : index);
   if (ft == nullptr) return nullptr;

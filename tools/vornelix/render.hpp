@@ -27,10 +27,6 @@ struct HbFontDone {
 };
 using HbFontPtr = std::unique_ptr<hb_font_t, HbFontDone>;
 
-// The code points of UTF-8 text with the byte offset of each; a malformed
-// byte reads as U+FFFD, as HarfBuzz reads it.
-std::vector<std::pair<std::size_t, std::uint32_t>> decode_utf8(std::string_view s);
-
 // One face of a font file, opened for shaping and drawing. The FreeType
 // library it was opened with must outlive it.
 class DrawFace {
