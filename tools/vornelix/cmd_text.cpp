@@ -43,6 +43,15 @@ struct UTextDone {
   void operator()(UText* t) const noexcept { utext_close(t); }
 };
 
+// The usage error for `what` ("TEXT", "--text") when text is not valid
+// UTF-8 from byte `bad` on.
+int fail_not_utf8(const std::string& what, const std::string& text, std::size_t bad) {
+  char byte[8];
+  std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[bad]));
+  return fail(what + " is not valid UTF-8: byte " + std::string(byte) + " at offset " +
+              std::to_string(bad) + " does not begin a valid character");
+}
+
 }  // namespace
 
 std::optional<char32_t> parse_char(const std::string& value) {
@@ -345,12 +354,7 @@ int cmd_text(Args& args) {
   const std::string& text = words[0];
   if (text.empty()) return fail("TEXT is empty");
   std::size_t bad = 0;
-  if (!decode_utf8(text, bad)) {
-    char byte[8];
-    std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[bad]));
-    return fail("TEXT is not valid UTF-8: byte " + std::string(byte) + " at offset " +
-                std::to_string(bad) + " does not begin a valid character");
-  }
+  if (!decode_utf8(text, bad)) return fail_not_utf8("TEXT", text, bad);
   const std::vector<Cluster> clusters = clusters_of(text);
   if (clusters.empty()) return fail("out of memory while splitting TEXT into characters");
 
@@ -533,12 +537,7 @@ int list_by_characters(const std::optional<std::string>& family,
   if (text) {
     std::size_t bad = 0;
     const auto cps = decode_utf8(*text, bad);
-    if (!cps) {
-      char byte[8];
-      std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>((*text)[bad]));
-      return fail("--text is not valid UTF-8: byte " + std::string(byte) + " at offset " +
-                  std::to_string(bad) + " does not begin a valid character");
-    }
+    if (!cps) return fail_not_utf8("--text", *text, bad);
     if (cps->empty()) return fail("--text is empty");
     for (char32_t cp : *cps)
       if (needs_glyph(cp)) chars.push_back(cp);
