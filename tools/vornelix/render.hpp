@@ -27,6 +27,10 @@ struct HbFontDone {
 };
 using HbFontPtr = std::unique_ptr<hb_font_t, HbFontDone>;
 
+// True when glyph `gid` of the face has ink: an outline with points, or a
+// bitmap with pixels. False when it cannot be loaded.
+bool glyph_has_ink(FT_Face face, FT_UInt gid);
+
 // One face of a font file, opened for shaping and drawing. The FreeType
 // library it was opened with must outlive it.
 class DrawFace {
