@@ -142,15 +142,6 @@ namespace {
 constexpr char kMagic[4] = {'V', 'X', 'C', '1'};
 constexpr std::size_t kHeaderSize = 4 + kStatusSize + 4;
 
-void put32(std::string& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-std::uint32_t get32(const std::string& in, std::size_t at) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(in[at + i]);
-  return v;
-}
-
 // Unsigned LEB128: seven bits a byte, low bits first. Most gaps between
 // ranges and most range lengths take one byte.
 void put_varint(std::string& out, std::uint32_t v) {
@@ -185,7 +176,9 @@ std::string coverage_record_encode(const Coverage& coverage,
                                    const std::uint8_t (&status)[kStatusSize]) {
   std::string out(kMagic, sizeof kMagic);
   out.append(reinterpret_cast<const char*>(status), kStatusSize);
-  put32(out, static_cast<std::uint32_t>(coverage.ranges().size()));
+  std::uint8_t count[4];
+  store_le32(count, static_cast<std::uint32_t>(coverage.ranges().size()));
+  out.append(reinterpret_cast<const char*>(count), sizeof count);
   char32_t next = 0;  // the first code point the next range may start at
   for (const CodeRange& r : coverage.ranges()) {
     put_varint(out, r.first - next);
@@ -201,7 +194,8 @@ std::optional<Coverage> coverage_record_decode(const std::string& value,
     return std::nullopt;
   if (!same_file(reinterpret_cast<const std::uint8_t*>(value.data()) + 4, status))
     return std::nullopt;
-  const std::uint32_t n = get32(value, 4 + kStatusSize);
+  const std::uint32_t n =
+      load_le32(reinterpret_cast<const std::uint8_t*>(value.data()) + 4 + kStatusSize);
   if (n > (value.size() - kHeaderSize) / 2) return std::nullopt;  // two bytes a range at least
   std::vector<CodeRange> ranges;
   ranges.reserve(n);
