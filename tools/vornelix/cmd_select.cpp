@@ -325,15 +325,15 @@ int cmd_list(Args& args) {
     print_json(rows, true);
   else if (!rows.empty())
     print_table(rows, "FAMILY (CATALOGUE)");
-  const std::string unreadable = unreadable_summary(registrations(), false);
   if (rows.empty()) {
+    // Each of these says what it knows of the registered files itself.
     if (catalogue::entry_count() == 0) return hint_if_empty_catalogue(), kNothing;
     if (family && select::generic_group_of(family->c_str(), select::GroupUse::kList) != nullptr)
       return nothing(generic_hint(resolve_generic(*family)) + also_hints());
     return nothing("no installed family contains " + shown_family(family.value_or("")) +
                    "; 'vornelix list' shows every installed face" + also_hints());
   }
-  if (!unreadable.empty()) note(unreadable);
+  if (const std::string s = unreadable_summary(registrations(), false); !s.empty()) note(s);
   return kFound;
 }
 
