@@ -24,6 +24,8 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string_view>
+#include <unordered_set>
 
 #include <unistd.h>
 
@@ -91,18 +93,21 @@ std::optional<FileTrouble> file_trouble(const std::string& path) {
 }
 
 std::vector<TroubledFile> troubled_files(const std::vector<Registration>& entries, bool catalogue) {
-  std::set<std::string> served;
-  if (catalogue)
-    for (const auto& e : catalogue::entries()) served.insert(e.file);
+  // A file that gives the library's catalogue a face was opened and read by
+  // this run's scan: only the others need a look (the note after every
+  // match walks the whole list).
+  std::unordered_set<std::string_view> served;
+  for (const auto& e : catalogue::entries()) served.insert(e.file);
   catalogue::LibraryPtr library;
   std::vector<TroubledFile> out;
   for (const Registration& r : entries) {
     const auto add = [&](FileTrouble t, std::string format = {}) {
       out.push_back({r.value, r.key, t, std::move(format)});
     };
+    if (served.count(r.path) != 0) continue;
     if (const std::optional<FileTrouble> plain = file_trouble(r.path)) {
       add(*plain);
-    } else if (catalogue && served.count(r.path) == 0) {
+    } else if (catalogue) {
       if (library == nullptr) library = catalogue::make_library();
       if (library != nullptr && catalogue::count_faces(library.get(), r.path.c_str()) > 0) {
         add(FileTrouble::kNoFamily);
