@@ -419,23 +419,14 @@ CacheFacts cache_facts() {
 }
 
 int cache_records() {
-  const catalogue::CacheLocation location = catalogue::cache_location();
+  // Opened for reading, as `profile keys @cache` opens it: a cache or a
+  // user profile not there yet is not created, and holds nothing.
+  const OpenProfile cache(std::string(kCacheProfileName), false);
   int records = 0;
-  const auto count = [&](platform::HINI ini) {
-    catalogue::profile_list_keys(ini, catalogue::kCacheApp).for_each([&](const char*) {
+  if (cache.ok())
+    catalogue::profile_list_keys(cache.handle(), catalogue::kCacheApp).for_each([&](const char*) {
       ++records;
     });
-  };
-  if (location.kind == catalogue::CacheKind::kUserProfile) {
-    // Reading a missing user profile would create it.
-    if (check_user_profile(false).readiness == Readiness::kReady) count(platform::HINI_USERPROFILE);
-  } else if (location.kind == catalogue::CacheKind::kExisting) {
-    const platform::HINI ini = platform::PrfOpenProfile(0, location.name);
-    if (ini != platform::kNoProfile) {
-      count(ini);
-      (void)platform::PrfCloseProfile(ini);
-    }
-  }
   return records;
 }
 
