@@ -69,17 +69,20 @@ std::string current_lang() {
 }
 
 std::string font_format_of(const std::string& path) {
-  if (!platform::regular_file(path.c_str())) return {};
+  // Opened once as the catalogue opens a font file (a regular file, never
+  // waiting on a FIFO), and FreeType reads that descriptor.
+  platform::FontFile file;
+  if (!file.open(path.c_str())) return {};
   // A FreeType with every module, only to name what this build leaves out.
   FT_Library raw = nullptr;
   if (FT_Init_FreeType(&raw) != 0) return {};
   const catalogue::LibraryPtr library(raw);
-  FT_Face face = nullptr;
-  if (FT_New_Face(library.get(), path.c_str(), 0, &face) != 0) return {};
-  const catalogue::FacePtr owned(face);
-  const char* format = FT_Get_Font_Format(face);
+  const catalogue::FacePtr face = catalogue::open_file_face(library.get(), file, 0);
+  if (face == nullptr) return {};
+  const char* format = FT_Get_Font_Format(face.get());
   if (format == nullptr) return {};
-  if (std::strcmp(format, "CFF") == 0 && FT_IS_SFNT(face)) return "OpenType with CFF outlines";
+  if (std::strcmp(format, "CFF") == 0 && FT_IS_SFNT(face.get()))
+    return "OpenType with CFF outlines";
   return format;
 }
 
