@@ -175,6 +175,19 @@ std::vector<Cluster> clusters_of(const std::string& text) {
   return out;
 }
 
+// Starts the library for a command that needs installed faces. kFound when
+// there are some; otherwise `none` is printed for --json, the reason on
+// standard error, and the exit status returned.
+int start_with_faces(bool json, const char* none) {
+  int status = start_library();
+  if (status == kFound && catalogue::entry_count() == 0) {
+    hint_if_empty_catalogue();
+    status = kNothing;
+  }
+  if (status != kFound && json) std::puts(none);
+  return status;
+}
+
 // How a run's face was found.
 enum class ChosenBy { kMatch, kFamily, kFallback, kNone };
 
@@ -358,14 +371,7 @@ int cmd_text(Args& args) {
   const std::vector<Cluster> clusters = clusters_of(text);
   if (clusters.empty()) return fail("out of memory while splitting TEXT into characters");
 
-  if (const int status = start_library(); status != kFound) {
-    if (json) std::puts("null");
-    return status;
-  }
-  if (catalogue::entry_count() == 0) {
-    if (json) std::puts("null");
-    return hint_if_empty_catalogue(), kNothing;
-  }
+  if (const int status = start_with_faces(json, "null"); status != kFound) return status;
   const select::Request r = select::request_of(*request);
   CoverageIndex index;
   std::optional<std::size_t> matched;
@@ -443,14 +449,7 @@ int list_covering(const std::optional<std::string>& family, const std::vector<ch
   if (request == nullptr) return fail("out of memory");
   if (family)
     FcPatternAddString(request.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family->c_str()));
-  if (const int status = start_library(); status != kFound) {
-    if (json) std::puts("[]");
-    return status;
-  }
-  if (catalogue::entry_count() == 0) {
-    if (json) std::puts("[]");
-    return hint_if_empty_catalogue(), kNothing;
-  }
+  if (const int status = start_with_faces(json, "[]"); status != kFound) return status;
   const pattern::FontSetPtr set(FcFontList(nullptr, request.get(), nullptr));
   if (set == nullptr) return fail("out of memory");
   CoverageIndex index;
