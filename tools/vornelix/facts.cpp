@@ -3,8 +3,8 @@
 // cache is kept.
 #include "facts.hpp"
 
+#include "characters.hpp"
 #include "cli.hpp"
-#include "cmd_text.hpp"
 #include "coverage.hpp"
 #include "output.hpp"
 
