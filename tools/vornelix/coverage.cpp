@@ -329,7 +329,13 @@ void CoverageIndex::progress_tick(std::size_t done, std::size_t total) {
 }
 
 std::vector<std::size_t> CoverageIndex::missing_counts(std::span<const char32_t> cps) {
-  std::vector<std::size_t> missing(entries_.size());
+  return std::move(missing_counts_each({std::vector<char32_t>(cps.begin(), cps.end())}).front());
+}
+
+std::vector<std::vector<std::size_t>> CoverageIndex::missing_counts_each(
+    const std::vector<std::vector<char32_t>>& sets) {
+  std::vector<std::vector<std::size_t>> missing(sets.size(),
+                                                std::vector<std::size_t>(entries_.size()));
   std::optional<platform::ProfileReadScope> reads;
   if (store_->reads()) reads.emplace(store_->profile.handle());
   full_pass_ = true;
@@ -337,12 +343,11 @@ std::vector<std::size_t> CoverageIndex::missing_counts(std::span<const char32_t>
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     // A pass over every face holds none of them: at 16,000 faces that
     // would be a lot of memory for one answer.
-    if (held_[i] != nullptr) {
-      missing[i] = cps.size() - held_[i]->count_of(cps);
-    } else {
-      const Coverage c = load(i);
-      missing[i] = cps.size() - c.count_of(cps);
-    }
+    Coverage loaded;
+    const Coverage* c = held_[i].get();
+    if (c == nullptr) loaded = load(i), c = &loaded;
+    for (std::size_t s = 0; s < sets.size(); ++s)
+      missing[s][i] = sets[s].size() - c->count_of(sets[s]);
     progress_tick(i + 1, entries_.size());
   }
   return missing;

@@ -455,9 +455,14 @@ std::vector<ScriptGap> script_gaps(const std::string& language) {
     by_script[uscript_getName(code)].push_back(c);
   }
   if (by_script.empty()) return gaps;
+  // Every script in one pass over the faces' coverage.
+  std::vector<std::vector<char32_t>> sets;
+  for (const auto& [script, cps] : by_script) sets.push_back(cps);
   CoverageIndex index(false);
+  const std::vector<std::vector<std::size_t>> missing_each = index.missing_counts_each(sets);
+  std::size_t s = 0;
   for (const auto& [script, cps] : by_script) {
-    const std::vector<std::size_t> missing = index.missing_counts(cps);
+    const std::vector<std::size_t>& missing = missing_each[s++];
     std::size_t best = cps.size(), at = 0;
     for (std::size_t i = 0; i < missing.size(); ++i)
       if (missing[i] < best) best = missing[i], at = i;
