@@ -356,11 +356,11 @@ int cmd_query(Args& args) {
   // query registers nothing and creates no file.
   const catalogue::LibraryPtr library = catalogue::make_library();
   if (library == nullptr) return fail("FreeType could not start");
-  std::error_code ec;
-  const fs::file_status st = fs::status(file, ec);
-  if (!fs::exists(st)) return fail("no such file: " + file);
-  if (!fs::is_regular_file(st)) return fail(file + " is not a regular file");
-  if (::access(file.c_str(), R_OK) != 0) return fail(file + " cannot be read (permission denied)");
+  if (const std::optional<FileTrouble> trouble = file_trouble(file)) {
+    if (*trouble == FileTrouble::kGone) return fail("no such file: " + file);
+    if (*trouble == FileTrouble::kNotRegular) return fail(file + " is not a regular file");
+    return fail(file + " cannot be read (permission denied)");
+  }
   const FT_Long count = catalogue::count_faces(library.get(), file.c_str());
   if (count <= 0)
     return fail(file + " is not a font file that this build reads; this build reads " +
