@@ -254,6 +254,19 @@ TEST_F(Tool, CacheTellsWhereAndRebuilds) {
   EXPECT_NE(r.out.find("6 faces"), std::string::npos) << r.out;
 }
 
+// Where no fccache.ini can be used (each place holds a file that is not a
+// profile), the cache would go into the user profile: asking about it
+// before the user profile exists still creates nothing.
+TEST_F(Tool, CacheInTheUserProfileIsToldWithoutCreatingIt) {
+  for (const std::string& dir : {env_.home(), env_.temp()})
+    std::ofstream(dir + "/fccache.ini") << "not a profile\n";
+  std::ofstream(env_.dir().str("fccache.ini")) << "not a profile\n";
+  const Outcome r = vx::test::run_tool({"cache"}, env_, env_.dir().str());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("the user profile (@user), " + env_.user_ini()), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(env_.user_ini()));
+}
+
 // A special file is skipped with its reason at once; registrations whose
 // files are gone are pruned; after each command the profile is its file alone.
 TEST_F(Tool, FontsSkipSpecialFilesPruneMissingOnesAndLeaveOneFile) {

@@ -138,6 +138,16 @@ void duplicate_findings(std::vector<Finding>& out) {
   out.push_back(std::move(f));
 }
 
+// No font registered: a missing user profile that could be made, or an
+// empty list.
+Finding no_fonts_finding() {
+  return {"no-fonts",
+          "no fonts are registered",
+          "the library knows only the fonts registered in the user profile",
+          "vornelix fonts add /usr/share/fonts",
+          {}};
+}
+
 struct Report {
   std::string profile_file, profile_state;
   std::size_t registered = 0, faces = 0;
@@ -262,25 +272,16 @@ int cmd_doctor(Args& args) {
                             "USER_INI=FILE)",
                             {}});
     else
-      r.findings.push_back({"no-fonts",
-                            "no fonts are registered",
-                            "the library knows only the fonts registered in the user profile",
-                            "vornelix fonts add /usr/share/fonts",
-                            {}});
+      r.findings.push_back(no_fonts_finding());
   } else {
-    const bool writable = check_user_profile(true).readiness == Readiness::kReady &&
-                          platform::user_profile_state() == platform::NO_ERROR;
+    const bool writable = check_user_profile(true).readiness == Readiness::kReady;
     r.profile_state = writable ? "may be changed"
                                : "read-only: its fonts are used, but fonts add, "
                                  "remove and prune need --user-profile FILE";
     const std::vector<Registration> entries = registrations();
     r.registered = entries.size();
     if (entries.empty()) {
-      r.findings.push_back({"no-fonts",
-                            "no fonts are registered",
-                            "the library knows only the fonts registered in the user profile",
-                            "vornelix fonts add /usr/share/fonts",
-                            {}});
+      r.findings.push_back(no_fonts_finding());
     } else if (FcInit() != FcTrue) {
       r.findings.push_back({"no-start",
                             "the font library could not start",

@@ -515,12 +515,10 @@ int fonts_prune(Output out, bool unreadable) {
 
 // The state of a registered file as fonts list --json tells it.
 const char* file_state(const Registration& r) {
-  std::error_code ec;
-  const fs::file_status st = fs::status(r.path, ec);
-  if (r.path.empty() || !fs::exists(st)) return "missing";
-  if (!fs::is_regular_file(st)) return "not a regular file";
-  if (::access(r.path.c_str(), R_OK) != 0) return "unreadable";
-  return "ok";
+  const std::optional<FileTrouble> trouble = file_trouble(r.path);
+  if (!trouble) return "ok";
+  if (*trouble == FileTrouble::kGone) return "missing";
+  return *trouble == FileTrouble::kNotRegular ? "not a regular file" : "unreadable";
 }
 
 int fonts_list(bool json) {

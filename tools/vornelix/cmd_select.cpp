@@ -325,15 +325,15 @@ int cmd_list(Args& args) {
     print_json(rows, true);
   else if (!rows.empty())
     print_table(rows, "FAMILY (CATALOGUE)");
-  const std::string unreadable = unreadable_summary(registrations(), false);
   if (rows.empty()) {
+    // Each of these says what it knows of the registered files itself.
     if (catalogue::entry_count() == 0) return hint_if_empty_catalogue(), kNothing;
     if (family && select::generic_group_of(family->c_str(), select::GroupUse::kList) != nullptr)
       return nothing(generic_hint(resolve_generic(*family)) + also_hints());
     return nothing("no installed family contains " + shown_family(family.value_or("")) +
                    "; 'vornelix list' shows every installed face" + also_hints());
   }
-  if (!unreadable.empty()) note(unreadable);
+  if (const std::string s = unreadable_summary(registrations(), false); !s.empty()) note(s);
   return kFound;
 }
 
@@ -356,11 +356,11 @@ int cmd_query(Args& args) {
   // query registers nothing and creates no file.
   const catalogue::LibraryPtr library = catalogue::make_library();
   if (library == nullptr) return fail("FreeType could not start");
-  std::error_code ec;
-  const fs::file_status st = fs::status(file, ec);
-  if (!fs::exists(st)) return fail("no such file: " + file);
-  if (!fs::is_regular_file(st)) return fail(file + " is not a regular file");
-  if (::access(file.c_str(), R_OK) != 0) return fail(file + " cannot be read (permission denied)");
+  if (const std::optional<FileTrouble> trouble = file_trouble(file)) {
+    if (*trouble == FileTrouble::kGone) return fail("no such file: " + file);
+    if (*trouble == FileTrouble::kNotRegular) return fail(file + " is not a regular file");
+    return fail(file + " cannot be read (permission denied)");
+  }
   const FT_Long count = catalogue::count_faces(library.get(), file.c_str());
   if (count <= 0)
     return fail(file + " is not a font file that this build reads; this build reads " +

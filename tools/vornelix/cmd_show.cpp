@@ -10,6 +10,7 @@
 #include "png_write.hpp"
 #include "render.hpp"
 #include "sample.hpp"
+#include "utf8.hpp"
 
 #include "catalogue/catalogue.hpp"
 #include "pattern/font_set.hpp"
@@ -77,12 +78,6 @@ constexpr int kDefaultWidth = 960;
 constexpr int kDefaultLimit = 40;
 constexpr std::size_t kMaxPixels = std::size_t{1} << 27;  // 128 MiB of grey
 constexpr std::size_t kOwnCharacters = 24;                // a sheet row's own characters
-
-std::string hex_code(std::uint32_t c) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
-  return buf;
-}
 
 // The faces one show command draws with: one FreeType library for all of
 // them, and every face opened once, on first use.
@@ -318,7 +313,7 @@ int show_specimen(Args& args) {
       lacking += " ...";
       break;
     }
-    lacking += (listed == 1 ? ": " : " ") + hex_code(c);
+    lacking += (listed == 1 ? ": " : " ") + code_point_name(c);
   }
 
   if (common.size)

@@ -1,7 +1,9 @@
 // `vornelix text` and the coverage listings of `vornelix list`. In order:
-// reading characters (UTF-8, --char values, a language's exemplar set),
-// grapheme clusters and the faces that draw them, then the two commands.
+// reading TEXT, grapheme clusters and the faces that draw them, then the two
+// commands (characters.hpp reads --char values and languages).
 #include "cmd_text.hpp"
+
+#include "characters.hpp"
 
 #include "coverage.hpp"
 #include "output.hpp"
@@ -15,9 +17,6 @@
 
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
-#include <unicode/uloc.h>
-#include <unicode/ures.h>
-#include <unicode/uset.h>
 #include <unicode/utext.h>
 
 #include <algorithm>
@@ -26,16 +25,10 @@
 
 namespace vx::cli {
 
-// ---- Reading characters -----------------------------------------------------
+// ---- Reading TEXT -----------------------------------------------------------
 
 namespace {
 
-struct UResDone {
-  void operator()(UResourceBundle* r) const noexcept { ures_close(r); }
-};
-struct USetDone {
-  void operator()(USet* s) const noexcept { uset_close(s); }
-};
 struct BreakDone {
   void operator()(UBreakIterator* b) const noexcept { ubrk_close(b); }
 };
@@ -43,98 +36,16 @@ struct UTextDone {
   void operator()(UText* t) const noexcept { utext_close(t); }
 };
 
+// The usage error for `what` ("TEXT", "--text") when text is not valid
+// UTF-8 from byte `bad` on.
+int fail_not_utf8(const std::string& what, const std::string& text, std::size_t bad) {
+  char byte[8];
+  std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[bad]));
+  return fail(what + " is not valid UTF-8: byte " + std::string(byte) + " at offset " +
+              std::to_string(bad) + " does not begin a valid character");
+}
+
 }  // namespace
-
-std::optional<std::vector<char32_t>> decode_utf8(const std::string& text, std::size_t& bad_offset) {
-  std::vector<char32_t> out;
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  for (std::size_t i = 0; i < text.size();) {
-    char32_t cp = 0;
-    const std::size_t n = utf8_char(p + i, text.size() - i, cp);
-    if (n == 0) {
-      bad_offset = i;
-      return std::nullopt;
-    }
-    out.push_back(cp);
-    i += n;
-  }
-  return out;
-}
-
-std::optional<char32_t> parse_char(const std::string& value) {
-  std::size_t bad = 0;
-  const auto cps = decode_utf8(value, bad);
-  if (!cps || cps->empty()) return std::nullopt;
-  if (cps->size() == 1) return (*cps)[0];  // the character itself
-  std::string_view hex = value;
-  if (hex.size() > 2 && (hex.substr(0, 2) == "U+" || hex.substr(0, 2) == "u+" ||
-                         hex.substr(0, 2) == "0x" || hex.substr(0, 2) == "0X"))
-    hex.remove_prefix(2);
-  if (hex.empty() || hex.size() > 8) return std::nullopt;
-  char32_t cp = 0;
-  for (char c : hex) {
-    const int d = c >= '0' && c <= '9'   ? c - '0'
-                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                         : -1;
-    if (d < 0) return std::nullopt;
-    cp = cp * 16 + static_cast<char32_t>(d);
-  }
-  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-  return cp;
-}
-
-std::optional<std::vector<char32_t>> language_characters(const std::string& lang) {
-  if (lang.empty() || lang.size() >= ULOC_FULLNAME_CAPACITY) return std::nullopt;
-  UErrorCode status = U_ZERO_ERROR;
-  char locale[ULOC_FULLNAME_CAPACITY] = {};
-  if (lang.find('-') != std::string::npos)
-    uloc_forLanguageTag(lang.c_str(), locale, sizeof locale, nullptr, &status);
-  else
-    uloc_canonicalize(lang.c_str(), locale, sizeof locale, &status);
-  if (U_FAILURE(status) || locale[0] == 0) return std::nullopt;
-  // ICU falls back to a parent ("pt_BR" to "pt") and says so; a language it
-  // does not know at all falls back to the default locale, which is no
-  // answer for it.
-  status = U_ZERO_ERROR;
-  const std::unique_ptr<UResourceBundle, UResDone> bundle(ures_open(nullptr, locale, &status));
-  if (U_FAILURE(status) || status == U_USING_DEFAULT_WARNING) return std::nullopt;
-  status = U_ZERO_ERROR;
-  int32_t length = 0;
-  const UChar* pattern = ures_getStringByKey(bundle.get(), "ExemplarCharacters", &length, &status);
-  if (U_FAILURE(status) || pattern == nullptr) return std::nullopt;
-  const std::unique_ptr<USet, USetDone> set(uset_openPattern(pattern, length, &status));
-  if (U_FAILURE(status)) return std::nullopt;
-  uset_closeOver(set.get(), USET_ADD_CASE_MAPPINGS);
-  std::vector<char32_t> out;
-  UChar text[64];
-  for (int32_t i = 0, n = uset_getItemCount(set.get()); i < n; ++i) {
-    UChar32 first = 0, last = 0;
-    status = U_ZERO_ERROR;
-    const int32_t len = uset_getItem(set.get(), i, &first, &last, text, 64, &status);
-    if (U_FAILURE(status)) continue;
-    if (len == 0) {
-      for (UChar32 c = first; c <= last; ++c) out.push_back(static_cast<char32_t>(c));
-      continue;
-    }
-    // A sequence such as "ch": each of its characters.
-    for (int32_t k = 0; k < len;) {
-      UChar32 c = 0;
-      U16_NEXT(text, k, len, c);
-      out.push_back(static_cast<char32_t>(c));
-    }
-  }
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
-  if (out.empty()) return std::nullopt;
-  return out;
-}
-
-std::string code_point_name(char32_t cp) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
-  return buf;
-}
 
 // ---- Clusters and the faces that draw them ----------------------------------
 
@@ -186,6 +97,19 @@ std::vector<Cluster> clusters_of(const std::string& text) {
     out.push_back(std::move(c));
   }
   return out;
+}
+
+// Starts the library for a command that needs installed faces. kFound when
+// there are some; otherwise `none` is printed for --json, the reason on
+// standard error, and the exit status returned.
+int start_with_faces(bool json, const char* none) {
+  int status = start_library();
+  if (status == kFound && catalogue::entry_count() == 0) {
+    hint_if_empty_catalogue();
+    status = kNothing;
+  }
+  if (status != kFound && json) std::puts(none);
+  return status;
 }
 
 // How a run's face was found.
@@ -367,23 +291,11 @@ int cmd_text(Args& args) {
   const std::string& text = words[0];
   if (text.empty()) return fail("TEXT is empty");
   std::size_t bad = 0;
-  if (!decode_utf8(text, bad)) {
-    char byte[8];
-    std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[bad]));
-    return fail("TEXT is not valid UTF-8: byte " + std::string(byte) + " at offset " +
-                std::to_string(bad) + " does not begin a valid character");
-  }
+  if (!decode_utf8(text, bad)) return fail_not_utf8("TEXT", text, bad);
   const std::vector<Cluster> clusters = clusters_of(text);
   if (clusters.empty()) return fail("out of memory while splitting TEXT into characters");
 
-  if (const int status = start_library(); status != kFound) {
-    if (json) std::puts("null");
-    return status;
-  }
-  if (catalogue::entry_count() == 0) {
-    if (json) std::puts("null");
-    return hint_if_empty_catalogue(), kNothing;
-  }
+  if (const int status = start_with_faces(json, "null"); status != kFound) return status;
   const select::Request r = select::request_of(*request);
   CoverageIndex index;
   std::optional<std::size_t> matched;
@@ -461,14 +373,7 @@ int list_covering(const std::optional<std::string>& family, const std::vector<ch
   if (request == nullptr) return fail("out of memory");
   if (family)
     FcPatternAddString(request.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family->c_str()));
-  if (const int status = start_library(); status != kFound) {
-    if (json) std::puts("[]");
-    return status;
-  }
-  if (catalogue::entry_count() == 0) {
-    if (json) std::puts("[]");
-    return hint_if_empty_catalogue(), kNothing;
-  }
+  if (const int status = start_with_faces(json, "[]"); status != kFound) return status;
   const pattern::FontSetPtr set(FcFontList(nullptr, request.get(), nullptr));
   if (set == nullptr) return fail("out of memory");
   CoverageIndex index;
@@ -555,12 +460,7 @@ int list_by_characters(const std::optional<std::string>& family,
   if (text) {
     std::size_t bad = 0;
     const auto cps = decode_utf8(*text, bad);
-    if (!cps) {
-      char byte[8];
-      std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>((*text)[bad]));
-      return fail("--text is not valid UTF-8: byte " + std::string(byte) + " at offset " +
-                  std::to_string(bad) + " does not begin a valid character");
-    }
+    if (!cps) return fail_not_utf8("--text", *text, bad);
     if (cps->empty()) return fail("--text is empty");
     for (char32_t cp : *cps)
       if (needs_glyph(cp)) chars.push_back(cp);

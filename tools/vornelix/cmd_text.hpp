@@ -1,5 +1,5 @@
 // `vornelix text` and the coverage listings of `vornelix list`: which
-// installed faces draw given characters, with the input parsing they share.
+// installed faces draw given characters.
 #pragma once
 
 #include "cli.hpp"
@@ -9,25 +9,6 @@
 #include <vector>
 
 namespace vx::cli {
-
-// The code points of UTF-8 text. nullopt when it is not valid UTF-8
-// (overlong forms, surrogates and values past U+10FFFF included), with
-// `bad_offset` set to the byte offset of the first byte that is not part
-// of a valid character.
-std::optional<std::vector<char32_t>> decode_utf8(const std::string& text, std::size_t& bad_offset);
-
-// A --char value: "U+4E2D", hexadecimal digits ("4E2D", "0x4E2D"), or one
-// character itself ("中"; a single letter or digit is that character). nullopt
-// for anything else, surrogates and values past U+10FFFF.
-std::optional<char32_t> parse_char(const std::string& value);
-
-// The standard characters of a language (its exemplar set in ICU's locale
-// data: "ko", "pt_BR", "sr-Latn"), letters of both cases. nullopt when ICU
-// knows no such language.
-std::optional<std::vector<char32_t>> language_characters(const std::string& lang);
-
-// "U+4E2D".
-std::string code_point_name(char32_t cp);
 
 int cmd_text(Args& args);
 

@@ -8,6 +8,7 @@
 #include "catalogue/cache_profile.hpp"
 #include "catalogue/catalogue.hpp"
 #include "catalogue/freetype.hpp"
+#include "platform/font_file.hpp"
 
 #include <hb.h>
 
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <unordered_set>
 
 #include <unistd.h>
@@ -87,11 +89,16 @@ void append(std::vector<CodeRange>& ranges, char32_t first, char32_t last) {
     ranges.push_back({first, last});
 }
 
-// SFNT: the cmap as HarfBuzz collects it, range by range. HarfBuzz leaves
-// out characters that map to glyph 0 or past the last glyph. nullopt when
-// the file is no SFNT file (HarfBuzz counts no face in it).
-std::optional<Coverage> sfnt_coverage(const char* path, long index) {
-  const std::unique_ptr<hb_blob_t, BlobDone> blob(hb_blob_create_from_file_or_fail(path));
+// SFNT: the cmap as HarfBuzz collects it, range by range, from the open
+// file's mapping. HarfBuzz leaves out characters that map to glyph 0 or past
+// the last glyph. nullopt when the file is no SFNT file (HarfBuzz counts no
+// face in it) or cannot be mapped.
+std::optional<Coverage> sfnt_coverage(platform::FontFile& file, long index) {
+  const unsigned char* bytes = file.mapping();
+  if (bytes == nullptr || file.size() > std::numeric_limits<unsigned>::max()) return std::nullopt;
+  const std::unique_ptr<hb_blob_t, BlobDone> blob(
+      hb_blob_create(reinterpret_cast<const char*>(bytes), static_cast<unsigned>(file.size()),
+                     HB_MEMORY_MODE_READONLY, nullptr, nullptr));
   if (blob == nullptr || hb_face_count(blob.get()) == 0) return std::nullopt;
   if (index < 0 || static_cast<unsigned long>(index) >= hb_face_count(blob.get()))
     return Coverage{};
@@ -108,8 +115,9 @@ std::optional<Coverage> sfnt_coverage(const char* path, long index) {
 // Other formats (Type 1): FreeType's Unicode character map, which for a
 // Type 1 font it makes from the glyph names; a face without one covers
 // nothing. FreeType's walk skips characters of glyph 0.
-std::optional<Coverage> freetype_coverage(FT_Library library, const char* path, long index) {
-  const catalogue::FacePtr face = catalogue::open_face(library, path, index);
+std::optional<Coverage> freetype_coverage(FT_Library library, platform::FontFile& file,
+                                          long index) {
+  const catalogue::FacePtr face = catalogue::open_file_face(library, file, index);
   if (!face) return std::nullopt;
   if (FT_Select_Charmap(face.get(), FT_ENCODING_UNICODE) != 0) return Coverage{};
   std::vector<CodeRange> ranges;
@@ -120,19 +128,20 @@ std::optional<Coverage> freetype_coverage(FT_Library library, const char* path, 
   return Coverage::from_ranges(std::move(ranges));
 }
 
-// As face_coverage, for a path whose status the caller has just taken.
-std::optional<Coverage> checked_face_coverage(FT_Library library, const char* path, long index) {
-  if (std::optional<Coverage> c = sfnt_coverage(path, index)) return c;
+// As face_coverage, for a font file open already: HarfBuzz and FreeType
+// read the descriptor that was checked, never the path again.
+std::optional<Coverage> file_coverage(FT_Library library, platform::FontFile& file, long index) {
+  if (std::optional<Coverage> c = sfnt_coverage(file, index)) return c;
   if (library == nullptr) return std::nullopt;
-  return freetype_coverage(library, path, index);
+  return freetype_coverage(library, file, index);
 }
 
 }  // namespace
 
 std::optional<Coverage> face_coverage(FT_Library library, const char* path, long index) {
-  std::uint8_t status[kStatusSize];
-  if (!platform::file_status(path, status)) return std::nullopt;
-  return checked_face_coverage(library, path, index);
+  platform::FontFile file;
+  if (!file.open(path)) return std::nullopt;
+  return file_coverage(library, file, index);
 }
 
 // ---- The stored record ------------------------------------------------------
@@ -141,15 +150,6 @@ namespace {
 
 constexpr char kMagic[4] = {'V', 'X', 'C', '1'};
 constexpr std::size_t kHeaderSize = 4 + kStatusSize + 4;
-
-void put32(std::string& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-std::uint32_t get32(const std::string& in, std::size_t at) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(in[at + i]);
-  return v;
-}
 
 // Unsigned LEB128: seven bits a byte, low bits first. Most gaps between
 // ranges and most range lengths take one byte.
@@ -185,7 +185,9 @@ std::string coverage_record_encode(const Coverage& coverage,
                                    const std::uint8_t (&status)[kStatusSize]) {
   std::string out(kMagic, sizeof kMagic);
   out.append(reinterpret_cast<const char*>(status), kStatusSize);
-  put32(out, static_cast<std::uint32_t>(coverage.ranges().size()));
+  std::uint8_t count[4];
+  store_le32(count, static_cast<std::uint32_t>(coverage.ranges().size()));
+  out.append(reinterpret_cast<const char*>(count), sizeof count);
   char32_t next = 0;  // the first code point the next range may start at
   for (const CodeRange& r : coverage.ranges()) {
     put_varint(out, r.first - next);
@@ -201,7 +203,8 @@ std::optional<Coverage> coverage_record_decode(const std::string& value,
     return std::nullopt;
   if (!same_file(reinterpret_cast<const std::uint8_t*>(value.data()) + 4, status))
     return std::nullopt;
-  const std::uint32_t n = get32(value, 4 + kStatusSize);
+  const std::uint32_t n =
+      load_le32(reinterpret_cast<const std::uint8_t*>(value.data()) + 4 + kStatusSize);
   if (n > (value.size() - kHeaderSize) / 2) return std::nullopt;  // two bytes a range at least
   std::vector<CodeRange> ranges;
   ranges.reserve(n);
@@ -282,11 +285,15 @@ Coverage CoverageIndex::load(std::size_t i) {
   if (!platform::file_status(e.file, status)) return {};  // gone since the build
   if (std::optional<Coverage> kept = read_kept(i, status)) return std::move(*kept);
   ++computed_;
-  Coverage fresh = checked_face_coverage(store_->library.get(), e.file, static_cast<long>(e.index))
-                       .value_or(Coverage{});
+  // The coverage, and the status kept with it, come from one descriptor.
+  platform::FontFile file;
+  const bool opened = file.open(e.file);
+  Coverage fresh = opened ? file_coverage(store_->library.get(), file, static_cast<long>(e.index))
+                                .value_or(Coverage{})
+                          : Coverage{};
   char key[catalogue::kKeySize];
   if (store_->keeps() && catalogue::format_cache_key(e.file, e.index, key)) {
-    const std::string value = coverage_record_encode(fresh, status);
+    const std::string value = coverage_record_encode(fresh, opened ? file.status() : status);
     (void)platform::PrfWriteProfileData(store_->profile.handle(), kCoverageApp, key, value.data(),
                                         static_cast<platform::ULONG>(value.size()));
     store_->written = true;
@@ -322,7 +329,13 @@ void CoverageIndex::progress_tick(std::size_t done, std::size_t total) {
 }
 
 std::vector<std::size_t> CoverageIndex::missing_counts(std::span<const char32_t> cps) {
-  std::vector<std::size_t> missing(entries_.size());
+  return std::move(missing_counts_each({std::vector<char32_t>(cps.begin(), cps.end())}).front());
+}
+
+std::vector<std::vector<std::size_t>> CoverageIndex::missing_counts_each(
+    const std::vector<std::vector<char32_t>>& sets) {
+  std::vector<std::vector<std::size_t>> missing(sets.size(),
+                                                std::vector<std::size_t>(entries_.size()));
   std::optional<platform::ProfileReadScope> reads;
   if (store_->reads()) reads.emplace(store_->profile.handle());
   full_pass_ = true;
@@ -330,12 +343,11 @@ std::vector<std::size_t> CoverageIndex::missing_counts(std::span<const char32_t>
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     // A pass over every face holds none of them: at 16,000 faces that
     // would be a lot of memory for one answer.
-    if (held_[i] != nullptr) {
-      missing[i] = cps.size() - held_[i]->count_of(cps);
-    } else {
-      const Coverage c = load(i);
-      missing[i] = cps.size() - c.count_of(cps);
-    }
+    Coverage loaded;
+    const Coverage* c = held_[i].get();
+    if (c == nullptr) loaded = load(i), c = &loaded;
+    for (std::size_t s = 0; s < sets.size(); ++s)
+      missing[s][i] = sets[s].size() - c->count_of(sets[s]);
     progress_tick(i + 1, entries_.size());
   }
   return missing;

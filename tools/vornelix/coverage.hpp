@@ -113,6 +113,10 @@ class CoverageIndex {
   const Coverage& coverage(std::size_t i);
   // For every entry, how many of `cps` it lacks, in catalogue order.
   std::vector<std::size_t> missing_counts(std::span<const char32_t> cps);
+  // The same for several sets at once, in one pass that reads each face's
+  // coverage once: element s answers sets[s].
+  std::vector<std::vector<std::size_t>> missing_counts_each(
+      const std::vector<std::vector<char32_t>>& sets);
   // The entries that have every one of `cps`, in catalogue order.
   std::vector<std::size_t> having_all(std::span<const char32_t> cps);
   // The first of `order` (entry positions) whose coverage has every one of

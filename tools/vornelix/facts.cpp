@@ -3,8 +3,8 @@
 // cache is kept.
 #include "facts.hpp"
 
+#include "characters.hpp"
 #include "cli.hpp"
-#include "cmd_text.hpp"
 #include "coverage.hpp"
 #include "output.hpp"
 
@@ -24,6 +24,8 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string_view>
+#include <unordered_set>
 
 #include <unistd.h>
 
@@ -36,16 +38,6 @@ namespace {
 std::string folded(std::string s) {
   for (char& c : s) c = static_cast<char>(fold_case(static_cast<unsigned char>(c)));
   return s;
-}
-
-// May this user write the directory (to create a file or a journal in it)?
-bool directory_writable(const std::string& dir) {
-  return ::access(dir.empty() ? "." : dir.c_str(), W_OK | X_OK) == 0;
-}
-
-std::string parent_of(const std::string& path) {
-  const fs::path parent = fs::path(path).parent_path();
-  return parent.empty() ? std::string(".") : parent.string();
 }
 
 // Why a cache file cannot be made in the directory an environment variable
@@ -77,39 +69,48 @@ std::string current_lang() {
 }
 
 std::string font_format_of(const std::string& path) {
-  if (!platform::regular_file(path.c_str())) return {};
+  // Opened once as the catalogue opens a font file (a regular file, never
+  // waiting on a FIFO), and FreeType reads that descriptor.
+  platform::FontFile file;
+  if (!file.open(path.c_str())) return {};
   // A FreeType with every module, only to name what this build leaves out.
   FT_Library raw = nullptr;
   if (FT_Init_FreeType(&raw) != 0) return {};
   const catalogue::LibraryPtr library(raw);
-  FT_Face face = nullptr;
-  if (FT_New_Face(library.get(), path.c_str(), 0, &face) != 0) return {};
-  const catalogue::FacePtr owned(face);
-  const char* format = FT_Get_Font_Format(face);
+  const catalogue::FacePtr face = catalogue::open_file_face(library.get(), file, 0);
+  if (face == nullptr) return {};
+  const char* format = FT_Get_Font_Format(face.get());
   if (format == nullptr) return {};
-  if (std::strcmp(format, "CFF") == 0 && FT_IS_SFNT(face)) return "OpenType with CFF outlines";
+  if (std::strcmp(format, "CFF") == 0 && FT_IS_SFNT(face.get()))
+    return "OpenType with CFF outlines";
   return format;
 }
 
+std::optional<FileTrouble> file_trouble(const std::string& path) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (path.empty() || !fs::exists(st)) return FileTrouble::kGone;
+  if (!fs::is_regular_file(st)) return FileTrouble::kNotRegular;
+  if (::access(path.c_str(), R_OK) != 0) return FileTrouble::kUnreadable;
+  return std::nullopt;
+}
+
 std::vector<TroubledFile> troubled_files(const std::vector<Registration>& entries, bool catalogue) {
-  std::set<std::string> served;
-  if (catalogue)
-    for (const auto& e : catalogue::entries()) served.insert(e.file);
+  // A file that gives the library's catalogue a face was opened and read by
+  // this run's scan: only the others need a look (the note after every
+  // match walks the whole list).
+  std::unordered_set<std::string_view> served;
+  for (const auto& e : catalogue::entries()) served.insert(e.file);
   catalogue::LibraryPtr library;
   std::vector<TroubledFile> out;
   for (const Registration& r : entries) {
-    std::error_code ec;
-    const fs::file_status st = fs::status(r.path, ec);
     const auto add = [&](FileTrouble t, std::string format = {}) {
       out.push_back({r.value, r.key, t, std::move(format)});
     };
-    if (r.path.empty() || !fs::exists(st)) {
-      add(FileTrouble::kGone);
-    } else if (!fs::is_regular_file(st)) {
-      add(FileTrouble::kNotRegular);
-    } else if (::access(r.path.c_str(), R_OK) != 0) {
-      add(FileTrouble::kUnreadable);
-    } else if (catalogue && served.count(r.path) == 0) {
+    if (served.count(r.path) != 0) continue;
+    if (const std::optional<FileTrouble> plain = file_trouble(r.path)) {
+      add(*plain);
+    } else if (catalogue) {
       if (library == nullptr) library = catalogue::make_library();
       if (library != nullptr && catalogue::count_faces(library.get(), r.path.c_str()) > 0) {
         add(FileTrouble::kNoFamily);
@@ -380,8 +381,9 @@ CacheFacts cache_facts() {
     f.file = user_profile_path().path;
     std::error_code ec;
     f.exists = fs::exists(f.file, ec);
+    // check_user_profile asks an existing file's state of the library, and a
+    // missing one's directories of the file system: asking creates nothing.
     const bool writable = check_user_profile(true).readiness == Readiness::kReady &&
-                          platform::user_profile_state() == platform::NO_ERROR &&
                           directory_writable(parent_of(f.file));
     // No fccache.ini can be made anywhere; the records go to the user
     // profile, when that may be written.
@@ -420,23 +422,14 @@ CacheFacts cache_facts() {
 }
 
 int cache_records() {
-  const catalogue::CacheLocation location = catalogue::cache_location();
+  // Opened for reading, as `profile keys @cache` opens it: a cache or a
+  // user profile not there yet is not created, and holds nothing.
+  const OpenProfile cache(std::string(kCacheProfileName), false);
   int records = 0;
-  const auto count = [&](platform::HINI ini) {
-    catalogue::profile_list_keys(ini, catalogue::kCacheApp).for_each([&](const char*) {
+  if (cache.ok())
+    catalogue::profile_list_keys(cache.handle(), catalogue::kCacheApp).for_each([&](const char*) {
       ++records;
     });
-  };
-  if (location.kind == catalogue::CacheKind::kUserProfile) {
-    // Reading a missing user profile would create it.
-    if (check_user_profile(false).readiness == Readiness::kReady) count(platform::HINI_USERPROFILE);
-  } else if (location.kind == catalogue::CacheKind::kExisting) {
-    const platform::HINI ini = platform::PrfOpenProfile(0, location.name);
-    if (ini != platform::kNoProfile) {
-      count(ini);
-      (void)platform::PrfCloseProfile(ini);
-    }
-  }
   return records;
 }
 
@@ -462,9 +455,14 @@ std::vector<ScriptGap> script_gaps(const std::string& language) {
     by_script[uscript_getName(code)].push_back(c);
   }
   if (by_script.empty()) return gaps;
+  // Every script in one pass over the faces' coverage.
+  std::vector<std::vector<char32_t>> sets;
+  for (const auto& [script, cps] : by_script) sets.push_back(cps);
   CoverageIndex index(false);
+  const std::vector<std::vector<std::size_t>> missing_each = index.missing_counts_each(sets);
+  std::size_t s = 0;
   for (const auto& [script, cps] : by_script) {
-    const std::vector<std::size_t> missing = index.missing_counts(cps);
+    const std::vector<std::size_t>& missing = missing_each[s++];
     std::size_t best = cps.size(), at = 0;
     for (std::size_t i = 0; i < missing.size(); ++i)
       if (missing[i] < best) best = missing[i], at = i;

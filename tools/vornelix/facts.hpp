@@ -33,9 +33,14 @@ struct TroubledFile {
   std::string format;  // kNotThisBuild: "OpenType with CFF outlines", "PCF", ...
 };
 
-// The registered files that give no face, in registration order. With
-// `catalogue` (the library is up) files that this build opens but that give
-// the catalogue no face count too.
+// What plain checks of the file system find wrong with a registered path
+// (kGone for "", kNotRegular, kUnreadable), or nullopt when it may be opened.
+std::optional<FileTrouble> file_trouble(const std::string& path);
+
+// The registered files that give no face, in registration order; while the
+// library is up, files that give its catalogue a face are taken as fine
+// without a look. With `catalogue` (the library is up) files that this build
+// opens but that give the catalogue no face count too.
 std::vector<TroubledFile> troubled_files(const std::vector<Registration>& entries, bool catalogue);
 
 // One line on the registered files that give no face: "N of M registered

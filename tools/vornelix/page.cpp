@@ -1,5 +1,7 @@
 #include "page.hpp"
 
+#include "utf8.hpp"
+
 #include <algorithm>
 #include <set>
 

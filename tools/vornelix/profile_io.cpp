@@ -50,12 +50,16 @@ UserProfilePath user_profile_path() {
   return where;
 }
 
-namespace {
-
 std::string parent_of(const std::string& path) {
   const fs::path parent = fs::path(path).parent_path();
   return parent.empty() ? std::string(".") : parent.string();
 }
+
+bool directory_writable(const std::string& dir) {
+  return ::access(dir.empty() ? "." : dir.c_str(), W_OK | X_OK) == 0;
+}
+
+namespace {
 
 // The plain-file reasons a profile cannot be opened, or empty when the file
 // looks openable (the library then knows better).
@@ -73,7 +77,7 @@ std::string file_problem(const std::string& what, const std::string& path, bool 
       return "the directory " + dir + " of " + what + " does not exist; create it (mkdir -p " +
              dir + ") or " + other;
     if (!fs::is_directory(dst)) return dir + " (in the path of " + what + ") is not a directory";
-    if (::access(dir.c_str(), W_OK | X_OK) != 0)
+    if (!directory_writable(dir))
       return what + " does not exist and its directory " + dir + " may not be written; " + other;
     return {};
   }
@@ -95,7 +99,7 @@ std::string profile_problem(platform::ULONG error, const std::string& what, cons
     case platform::kErrorReadOnly:
       // A change needs a journal beside the file: a writable file in a
       // read-only directory is read-only all the same.
-      if (::access(path.c_str(), W_OK) == 0 && ::access(parent_of(path).c_str(), W_OK | X_OK) != 0)
+      if (::access(path.c_str(), W_OK) == 0 && !directory_writable(parent_of(path)))
         return what + " is " + words + " here: the file may be written, but its directory " +
                parent_of(path) +
                " may not, and a change needs a journal beside the file; make the directory "
@@ -151,7 +155,7 @@ ProfileCheck check_user_profile(bool for_write) {
     fs::path up = fs::path(where.path).parent_path();
     while (!up.empty() && up != up.root_path() && !fs::exists(up, ec)) up = up.parent_path();
     if (up.empty()) up = ".";
-    if (::access(up.c_str(), W_OK | X_OK) != 0) {
+    if (!directory_writable(up.string())) {
       const char* home = platform::env_get("HOME");
       const bool is_home = where.is_default && home != nullptr &&
                            fs::path(home).lexically_normal() == up.lexically_normal();

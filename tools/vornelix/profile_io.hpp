@@ -29,6 +29,12 @@ struct UserProfilePath {
 };
 UserProfilePath user_profile_path();
 
+// The directory of `path`: "." for a name without one.
+std::string parent_of(const std::string& path);
+// Whether this user may create files in `dir` ("" is the current
+// directory): a profile, or the journal that a change makes beside one.
+bool directory_writable(const std::string& dir);
+
 // Why the profile `what` ("the user profile /a/b.ini", "profile x.ini") at
 // `path` cannot be used, from the error of the failed call and plain checks
 // of the file: not a vornelix profile, damaged, read-only, a directory, a

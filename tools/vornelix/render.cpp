@@ -184,33 +184,19 @@ void draw(Picture& pic, const Run& run, std::uint8_t ink) {
   }
 }
 
-// True when glyph 0 of the face draws no ink: an outline without points or
-// an empty bitmap.
-bool missing_glyph_is_blank(FT_Face face) {
-  if (FT_Load_Glyph(face, 0, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return true;
-  const FT_GlyphSlot slot = face->glyph;
-  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) return slot->outline.n_points == 0;
-  return slot->bitmap.rows == 0 || slot->bitmap.width == 0;
-}
-
 }  // namespace
 
-std::vector<std::pair<std::size_t, std::uint32_t>> decode_utf8(std::string_view s) {
-  std::vector<std::pair<std::size_t, std::uint32_t>> out;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
-  for (std::size_t i = 0; i < s.size();) {
-    char32_t cp = 0xFFFD;
-    const std::size_t len = utf8_char(bytes + i, s.size() - i, cp);
-    out.emplace_back(i, len == 0 ? 0xFFFD : cp);
-    i += len == 0 ? 1 : len;
-  }
-  return out;
+bool glyph_has_ink(FT_Face face, FT_UInt gid) {
+  if (FT_Load_Glyph(face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return false;
+  const FT_GlyphSlot slot = face->glyph;
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) return slot->outline.n_points > 0;
+  return slot->bitmap.rows > 0 && slot->bitmap.width > 0;
 }
 
 std::unique_ptr<DrawFace> DrawFace::open(FT_Library library, const std::string& file, int index) {
   catalogue::FacePtr ft = catalogue::open_face(library, file.c_str(), index < 0 ? 0 : index);
   if (ft == nullptr) return nullptr;
-  const bool blank = missing_glyph_is_blank(ft.get());
+  const bool blank = !glyph_has_ink(ft.get(), 0);  // the missing glyph
   HbFontPtr hb(hb_ft_font_create_referenced(ft.get()));
   if (hb == nullptr) return nullptr;
   hb_ft_font_set_load_flags(hb.get(), FT_LOAD_NO_HINTING);

@@ -27,9 +27,9 @@ struct HbFontDone {
 };
 using HbFontPtr = std::unique_ptr<hb_font_t, HbFontDone>;
 
-// The code points of UTF-8 text with the byte offset of each; a malformed
-// byte reads as U+FFFD, as HarfBuzz reads it.
-std::vector<std::pair<std::size_t, std::uint32_t>> decode_utf8(std::string_view s);
+// True when glyph `gid` of the face has ink: an outline with points, or a
+// bitmap with pixels. False when it cannot be loaded.
+bool glyph_has_ink(FT_Face face, FT_UInt gid);
 
 // One face of a font file, opened for shaping and drawing. The FreeType
 // library it was opened with must outlive it.

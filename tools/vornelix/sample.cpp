@@ -37,12 +37,6 @@ int share_mapped(const DrawFace& face, std::string_view text) {
   return static_cast<int>(mapped * 1000 / chars.size());
 }
 
-bool draws_ink(FT_Face face, FT_UInt gid) {
-  if (FT_Load_Glyph(face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return false;
-  if (face->glyph->format == FT_GLYPH_FORMAT_OUTLINE) return face->glyph->outline.n_points > 0;
-  return face->glyph->bitmap.rows > 0 && face->glyph->bitmap.width > 0;
-}
-
 bool is_control(FT_ULong c) { return c < 0x20 || (c >= 0x7F && c <= 0xA0); }
 
 }  // namespace
@@ -76,7 +70,7 @@ std::string own_characters(const DrawFace& face, std::size_t count) {
     for (FT_ULong c = FT_Get_Next_Char(ft, from, &gid); gid != 0 && chars.size() < count;
          c = FT_Get_Next_Char(ft, c, &gid)) {
       if (c >= below) break;
-      if (!is_control(c) && draws_ink(ft, gid)) chars.push_back(static_cast<std::uint32_t>(c));
+      if (!is_control(c) && glyph_has_ink(ft, gid)) chars.push_back(static_cast<std::uint32_t>(c));
     }
   };
   walk(0xA0, 0x110000);

@@ -1,5 +1,7 @@
 #include "utf8.hpp"
 
+#include <cstdio>
+
 namespace vx::cli {
 
 std::size_t utf8_char(const unsigned char* s, std::size_t n, char32_t& cp) noexcept {
@@ -42,6 +44,40 @@ void append_utf8(std::string& out, char32_t cp) {
     out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
+}
+
+std::optional<std::vector<char32_t>> decode_utf8(const std::string& text, std::size_t& bad_offset) {
+  std::vector<char32_t> out;
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp = 0;
+    const std::size_t n = utf8_char(p + i, text.size() - i, cp);
+    if (n == 0) {
+      bad_offset = i;
+      return std::nullopt;
+    }
+    out.push_back(cp);
+    i += n;
+  }
+  return out;
+}
+
+std::vector<std::pair<std::size_t, std::uint32_t>> decode_utf8(std::string_view s) {
+  std::vector<std::pair<std::size_t, std::uint32_t>> out;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+  for (std::size_t i = 0; i < s.size();) {
+    char32_t cp = 0xFFFD;
+    const std::size_t len = utf8_char(bytes + i, s.size() - i, cp);
+    out.emplace_back(i, len == 0 ? 0xFFFD : cp);
+    i += len == 0 ? 1 : len;
+  }
+  return out;
+}
+
+std::string code_point_name(char32_t cp) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
+  return buf;
 }
 
 }  // namespace vx::cli

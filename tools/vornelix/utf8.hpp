@@ -3,7 +3,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vx::cli {
 
@@ -16,5 +21,18 @@ std::size_t utf8_char(const unsigned char* s, std::size_t n, char32_t& cp) noexc
 // Appends the UTF-8 form of cp; a value that is not a Unicode scalar value
 // is written as U+FFFD.
 void append_utf8(std::string& out, char32_t cp);
+
+// The code points of UTF-8 text. nullopt when it is not valid UTF-8
+// (overlong forms, surrogates and values past U+10FFFF included), with
+// `bad_offset` set to the byte offset of the first byte that is not part
+// of a valid character.
+std::optional<std::vector<char32_t>> decode_utf8(const std::string& text, std::size_t& bad_offset);
+
+// The code points of UTF-8 text with the byte offset of each; a malformed
+// byte reads as U+FFFD, as HarfBuzz reads it.
+std::vector<std::pair<std::size_t, std::uint32_t>> decode_utf8(std::string_view s);
+
+// "U+4E2D".
+std::string code_point_name(char32_t cp);
 
 }  // namespace vx::cli
