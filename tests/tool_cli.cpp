@@ -263,7 +263,13 @@ TEST_F(Tool, CacheInTheUserProfileIsToldWithoutCreatingIt) {
   std::ofstream(env_.dir().str("fccache.ini")) << "not a profile\n";
   const Outcome r = vx::test::run_tool({"cache"}, env_, env_.dir().str());
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("the user profile (@user), " + env_.user_ini()), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("the user profile (@user), " + env_.user_ini() + " (not created yet)"),
+            std::string::npos)
+      << r.out;
+  EXPECT_FALSE(fs::exists(env_.user_ini()));
+  // The JSON form says the same as doctor does: it is not there.
+  const Outcome j = vx::test::run_tool({"cache", "--json"}, env_, env_.dir().str());
+  EXPECT_NE(j.out.find("\"exists\": false"), std::string::npos) << j.out;
   EXPECT_FALSE(fs::exists(env_.user_ini()));
 }
 

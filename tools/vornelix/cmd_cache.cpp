@@ -56,12 +56,13 @@ int cmd_cache(Args& args) {
 
   // The library's own choice of profile, found as a build would find it, but
   // without creating it: asking where the cache is changes nothing.
-  const catalogue::CacheLocation location = catalogue::cache_location();
   const CacheFacts facts = cache_facts();
   const int records = cache_records();
-  const bool in_user = location.kind == catalogue::CacheKind::kUserProfile;
+  const bool in_user = facts.in_user;
   const std::string& file = facts.file;
-  const bool exists = location.kind != catalogue::CacheKind::kToBeCreated;
+  // The same fact doctor reports: a user profile that is not there yet is
+  // not created by asking.
+  const bool exists = facts.exists;
   // A rebuild that could keep nothing has not done its work: the next start
   // reads every face again.
   const bool lost = rebuild && catalogue::entry_count() > 0 && records == 0;
