@@ -367,6 +367,20 @@ TEST_F(Answers, NoMatchHintsWorkHere) {
   ASSERT_FALSE(matched.err.empty());
   EXPECT_EQ(shown.err, matched.err.substr(0, matched.err.size() - 1) + "; nothing written\n");
   EXPECT_FALSE(fs::exists(env_.dir().str("x.png")));
+
+  // The listings of a family say what list says: a sheet, and the faces
+  // that draw a character.
+  const Outcome listed = run({"list", "--family", "monospace"}, env_);
+  EXPECT_EQ(listed.status, 1);
+  EXPECT_TRUE(has(listed.err, "\"monospace\" stands for")) << listed.err;
+  const Outcome sheet =
+      run({"show", "--list", "--family", "monospace", "-o", env_.dir().str("y.png")}, env_);
+  EXPECT_EQ(sheet.status, 1);
+  EXPECT_EQ(sheet.err, listed.err.substr(0, listed.err.size() - 1) + "; nothing written\n");
+  EXPECT_FALSE(fs::exists(env_.dir().str("y.png")));
+  const Outcome by_char = run({"list", "--char", "A", "--family", "monospace"}, env_);
+  EXPECT_EQ(by_char.status, 1);
+  EXPECT_EQ(by_char.err, listed.err);
 }
 
 // ---- Font list edits at their edges ---------------------------------------------

@@ -81,6 +81,10 @@ void hint_if_empty_catalogue();
 std::string no_match_reason(const FcPattern* request, bool sort);
 // Prints that line (or why the catalogue is empty); returns kNothing.
 int report_no_match(const FcPattern* request, bool sort);
+// Why a listing of `family` (none: every face) holds no face of a catalogue
+// that is not empty, and what to try: what a generic name stands for here,
+// else that no family contains it; the same further hints as a match.
+std::string list_no_match_reason(const std::optional<std::string>& family);
 
 // Prints how the selection passes choose a face for request (after the
 // defaults were filled), then the face; with json one JSON object holding

@@ -189,6 +189,13 @@ std::string no_match_reason(const FcPattern* request, bool sort) {
          "; 'vornelix list' shows the installed families, --explain the passes" + also_hints();
 }
 
+std::string list_no_match_reason(const std::optional<std::string>& family) {
+  if (family && select::generic_group_of(family->c_str(), select::GroupUse::kList) != nullptr)
+    return generic_hint(resolve_generic(*family)) + also_hints();
+  return "no installed family contains " + shown_family(family.value_or("")) +
+         "; 'vornelix list' shows every installed face" + also_hints();
+}
+
 int report_no_match(const FcPattern* request, bool sort) {
   if (catalogue::entry_count() == 0) {
     hint_if_empty_catalogue();
@@ -328,10 +335,7 @@ int cmd_list(Args& args) {
   if (rows.empty()) {
     // Each of these says what it knows of the registered files itself.
     if (catalogue::entry_count() == 0) return hint_if_empty_catalogue(), kNothing;
-    if (family && select::generic_group_of(family->c_str(), select::GroupUse::kList) != nullptr)
-      return nothing(generic_hint(resolve_generic(*family)) + also_hints());
-    return nothing("no installed family contains " + shown_family(family.value_or("")) +
-                   "; 'vornelix list' shows every installed face" + also_hints());
+    return nothing(list_no_match_reason(family));
   }
   if (const std::string s = unreadable_summary(registrations(), false); !s.empty()) note(s);
   return kFound;

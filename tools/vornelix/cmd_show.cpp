@@ -367,9 +367,7 @@ int show_list(Args& args) {
   }
   if (rows.empty()) {
     if (catalogue::entry_count() == 0) return hint_if_empty_catalogue(), kNothing;
-    std::fprintf(stderr, "vornelix: no installed face%s; nothing written\n",
-                 family ? (" of a family containing \"" + *family + "\"").c_str() : "");
-    return kNothing;
+    return nothing(list_no_match_reason(family) + "; nothing written");
   }
 
   FaceShelf shelf;

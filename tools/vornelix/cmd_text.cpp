@@ -390,8 +390,7 @@ int list_covering(const std::optional<std::string>& family, const std::vector<ch
       listed.push_back({*at, missing[*at]});
   if (listed.empty()) {
     if (json) std::puts("[]");
-    return nothing("no installed family contains \"" + family.value_or("") +
-                   "\"; 'vornelix list' shows every installed face");
+    return nothing(list_no_match_reason(family));
   }
   std::vector<Listed> full;
   for (const Listed& l : listed)
