@@ -24,10 +24,24 @@ constexpr uid_t kNobody = 65534;
 
 inline bool is_root() { return ::geteuid() == 0; }
 
+// True when the nobody ids may reach what a test body reads of the tree: the
+// fixtures and the tool it runs. A tree checked out in a private directory
+// (a 0700 temporary one, say) is out of their reach.
+inline bool tree_reachable() {
+#ifdef VX_FIXTURES
+  if (::access(VX_FIXTURES, R_OK | X_OK) != 0) return false;
+#endif
+#ifdef VX_TOOL
+  if (::access(VX_TOOL, X_OK) != 0) return false;
+#endif
+  return true;
+}
+
 // Runs body as an unprivileged user: here when this process is one, else in a
 // child under the nobody ids, whose test failures fail the calling test. The
 // child sees only what nobody may see: copy fixtures to a world-readable
-// place first (world_readable_dir).
+// place first (world_readable_dir). As root in a tree that nobody may reach,
+// the test skips: the unprivileged pass of the suite runs it.
 inline void as_unprivileged(const std::function<void()>& body) {
   if (!is_root()) {
     body();
@@ -39,6 +53,7 @@ inline void as_unprivileged(const std::function<void()>& body) {
   if (pid == 0) {
     if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
       ::_exit(3);
+    if (!tree_reachable()) ::_exit(4);
     ::setenv("TMPDIR", "/tmp", 1);
     body();
     std::fflush(stdout);
@@ -47,6 +62,9 @@ inline void as_unprivileged(const std::function<void()>& body) {
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status)) << "the unprivileged run ended by signal " << WTERMSIG(status);
+  if (WEXITSTATUS(status) == 4)
+    GTEST_SKIP() << "the nobody ids cannot reach the source or build tree (a private "
+                    "directory); the suite's unprivileged pass runs this test";
   EXPECT_NE(WEXITSTATUS(status), 3) << "cannot drop to the nobody ids";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the unprivileged run failed (its messages are above)";
 }
