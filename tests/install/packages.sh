@@ -25,7 +25,13 @@ fail() {
   echo "FAIL: $*"
   exit 1
 }
+installed=false
 cleanup() {
+  # A failure after the install leaves no package behind either.
+  if $installed; then
+    # shellcheck disable=SC2086
+    apt-get purge -y $packages >/dev/null 2>&1 || true
+  fi
   if [ -f "$work/files" ]; then
     while read -r file _; do rm -f "$parent/$file"; done <"$work/files"
   fi
@@ -52,6 +58,7 @@ for p in $packages; do
   debs="$debs $parent/$deb"
 done
 # shellcheck disable=SC2086
+installed=true
 apt-get install -y --no-install-recommends $debs >"$work/install.log" 2>&1 ||
   { cat "$work/install.log"; fail "the packages do not install"; }
 
@@ -64,7 +71,8 @@ step "a C program with pkg-config --cflags --libs vornelix"
 # shellcheck disable=SC2046
 cc -o "$work/pc-consumer" "$src/tests/install/consumer.c" $(pkg-config --cflags --libs vornelix)
 "$work/pc-consumer"
-ldd "$work/pc-consumer" | grep -q "/usr/lib/$multiarch/libvornelix.so.1" ||
+# (/lib is /usr/lib on Debian 12, and the loader's cache names it so.)
+ldd "$work/pc-consumer" | grep -Eq "libvornelix.so.1 => (/usr)?/lib/$multiarch/libvornelix.so.1 " ||
   fail "the program does not load the installed library"
 readelf --dyn-syms -W "$work/pc-consumer" | grep -q 'FcPatternCreate@VORNELIX_1' ||
   fail "the program's references carry no version"
@@ -95,6 +103,7 @@ PY
 step "apt-get purge"
 # shellcheck disable=SC2086
 apt-get purge -y $packages >"$work/purge.log" 2>&1 || { cat "$work/purge.log"; fail "purge failed"; }
+installed=false
 for p in $packages; do
   status=$(dpkg-query -W -f '${db:Status-Abbrev}' "$p" 2>/dev/null || true)
   case $status in
