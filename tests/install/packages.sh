@@ -20,7 +20,12 @@ packages="libvornelix1 libvornelix-dev vornelix python3-vornelix"
 work=$(mktemp -d /tmp/vornelix-packages.XXXXXX)
 python=/usr/bin/python3  # Debian's interpreter, whatever else PATH offers
 
-step() { printf '\n== %s\n' "$*"; }
+steps=0
+step() {
+  [ -z "${current-}" ] || steps=$((steps + 1))
+  current=$*
+  printf '\n== %s\n' "$*"
+}
 fail() {
   echo "FAIL: $*"
   exit 1
@@ -113,4 +118,6 @@ for p in $packages; do
 done
 left=$(find /usr /etc /var/lib/dpkg/info -name '*vornelix*' 2>/dev/null || true)
 [ -z "$left" ] || fail "left behind after purge: $left"
-echo "packages: built, lintian clean, installed, used and removed"
+steps=$((steps + 1))
+echo "packages: built, lintian clean, installed, used from C, CMake, the shell and Python, removed"
+echo "packages: $steps passed, 0 failed"
