@@ -3,7 +3,9 @@
 #     of them functions: no data, no C++ runtime or internal symbol;
 #   - it needs only allowed libraries;
 #   - the public header declares exactly those names, each with VX_NOTHROW.
-# Usage: cmake -DLIB=libvornelix.so -DDEF=vornelix.def -DHEADER=vornelix.h -P abi_check.cmake
+#   - every export carries the version node NODE (FcInit@@VORNELIX_1).
+# Usage: cmake -DLIB=libvornelix.so -DDEF=vornelix.def -DHEADER=vornelix.h -DNODE=VORNELIX_1
+#              -P abi_check.cmake
 
 file(STRINGS "${DEF}" def_lines REGEX "^[ \t]*_[A-Za-z0-9]+[ \t]+@[0-9]+")
 set(expected "")
@@ -33,20 +35,32 @@ if(NOT rc EQUAL 0)
 endif()
 string(REPLACE "\n" ";" nm_lines "${nm_out}")
 set(actual "")
+set(node_seen FALSE)
 foreach(line IN LISTS nm_lines)
   if(line MATCHES "^[0-9a-fA-F]* *([A-Za-z]) ([^ ]+)$")
     set(kind "${CMAKE_MATCH_1}")
     set(name "${CMAKE_MATCH_2}")
     # The version node that the version script defines is an absolute symbol.
     if(kind STREQUAL "A")
+      if(NOT name STREQUAL "${NODE}" AND NOT name STREQUAL "${NODE}@@${NODE}")
+        message(FATAL_ERROR "the library defines the version ${name}, expected only ${NODE}")
+      endif()
+      set(node_seen TRUE)
       continue()
     endif()
     if(NOT kind STREQUAL "T")
       message(FATAL_ERROR "exported symbol ${name} is of kind ${kind}, not a function")
     endif()
-    list(APPEND actual "${name}")
+    # Every export carries the version node as its default version.
+    if(NOT name MATCHES "^([A-Za-z0-9_]+)@@${NODE}$")
+      message(FATAL_ERROR "exported symbol ${name} does not carry the version ${NODE}")
+    endif()
+    list(APPEND actual "${CMAKE_MATCH_1}")
   endif()
 endforeach()
+if(NOT node_seen)
+  message(FATAL_ERROR "the library defines no version node ${NODE}")
+endif()
 list(SORT actual)
 if(NOT actual STREQUAL expected)
   message(FATAL_ERROR "exports differ from the .def\n  exported: ${actual}\n  expected: ${expected}")
@@ -95,4 +109,4 @@ endforeach()
 if(NOT declared STREQUAL expected)
   message(FATAL_ERROR "the header declares other names than the .def\n  declared: ${declared}\n  expected: ${expected}")
 endif()
-message(STATUS "41 exports match the module definition")
+message(STATUS "41 exports match the module definition, each in version ${NODE}")
