@@ -392,6 +392,22 @@ std::vector<std::vector<std::size_t>> CoverageIndex::missing_counts_each(
   return missing;
 }
 
+std::vector<std::size_t> CoverageIndex::missing_needs(const std::vector<Need>& needs) {
+  std::vector<std::size_t> missing(entries_.size());
+  std::optional<platform::ProfileReadScope> reads;
+  if (store_->reads()) reads.emplace(store_->profile.handle());
+  full_pass_ = true;
+  pass_begin();
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    FaceFacts loaded;
+    const FaceFacts* f = held_[i].get();
+    if (f == nullptr) loaded = load(i), f = &loaded;
+    for (const Need& n : needs) missing[i] += f->coverage.draws(n) ? 0 : 1;
+    progress_tick(i + 1, entries_.size());
+  }
+  return missing;
+}
+
 std::vector<std::size_t> CoverageIndex::having_all(std::span<const char32_t> cps) {
   const std::vector<std::size_t> missing = missing_counts(cps);
   std::vector<std::size_t> out;

@@ -150,6 +150,8 @@ class CoverageIndex {
   // coverage once: element s answers sets[s].
   std::vector<std::vector<std::size_t>> missing_counts_each(
       const std::vector<std::vector<char32_t>>& sets);
+  // For every entry, how many of `needs` it does not draw, in catalogue order.
+  std::vector<std::size_t> missing_needs(const std::vector<Need>& needs);
   // The entries that have every one of `cps`, in catalogue order.
   std::vector<std::size_t> having_all(std::span<const char32_t> cps);
   // The first of `order` (entry positions) whose coverage has every one of
