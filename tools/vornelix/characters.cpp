@@ -164,6 +164,7 @@ std::optional<std::string> text_input_problem(const std::string& what, const std
 }
 
 bool needs_glyph(char32_t cp) {
+  if (cp < 0x80) return cp >= 0x20 && cp != 0x7F;  // the common case, without ICU
   const auto c = static_cast<UChar32>(cp);
   return u_charType(c) != U_CONTROL_CHAR &&
          !u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
@@ -209,6 +210,10 @@ std::vector<char32_t> needed_of(const std::vector<char32_t>& cps) {
 bool has(UChar32 c, UProperty p) { return u_hasBinaryProperty(c, p) != 0; }
 
 Presentation presentation_of(const std::vector<char32_t>& cps) {
+  // Below U+00A9 (the first emoji of its own) only digits, '#' and '*' are
+  // emoji at all, and they need U+20E3 or U+FE0F to show as such.
+  if (std::all_of(cps.begin(), cps.end(), [](char32_t c) { return c < 0xA9; }))
+    return Presentation::kText;
   bool fe0f = false, zwj = false, modifier = false, keycap = false, tags = false;
   int regional = 0;
   for (char32_t cp : cps) {
@@ -275,9 +280,11 @@ bool for_each_cluster(const std::string& text, const std::function<void(Cluster&
   if (U_FAILURE(status)) return false;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   int32_t start = ubrk_first(breaks.get());
+  Cluster c;  // one, its vectors reused from cluster to cluster
   for (int32_t end = ubrk_next(breaks.get()); end != UBRK_DONE;
        start = end, end = ubrk_next(breaks.get())) {
-    Cluster c;
+    c.cps.clear(), c.needed.clear(), c.forms.resize(1);
+    c.east_asian = false;
     c.offset = static_cast<std::size_t>(start);
     c.length = static_cast<std::size_t>(end - start);
     bool all_inert = true;
@@ -289,12 +296,12 @@ bool for_each_cluster(const std::string& text, const std::function<void(Cluster&
       all_inert = all_inert && inert(nfd, cp);
       if (needs_glyph(cp)) {
         c.needed.push_back(cp);
-        c.east_asian = c.east_asian || east_asian_char(cp);
+        c.east_asian = c.east_asian || (cp >= 0x1100 && east_asian_char(cp));
       }
       i += n;
     }
     if (c.cps.empty()) continue;
-    c.forms.push_back(c.needed);
+    c.forms[0].assign(c.needed.begin(), c.needed.end());
     if (!all_inert)  // the composed and decomposed forms may differ
       for (const UNormalizer2* norm : {nfc, nfd}) {
         std::vector<char32_t> form = needed_of(normalized(norm, c.cps));
