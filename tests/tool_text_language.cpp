@@ -411,3 +411,48 @@ TEST(TextUsage, NothingWrittenOnAUsageError) {
 }
 
 }  // namespace
+
+namespace {
+
+// On this machine's CJK and emoji fonts, where they are installed: Han to a
+// face of the asked language, emoji sequences to the colour face. Skips
+// where the fonts are absent.
+TEST(TextLanguageSystemFonts, HanByLanguageAndEmojiInColour) {
+  const struct {
+    const char* file;
+    const char* lang;
+    const char* family_prefix;  // of the face `text --lang` must give
+  } fonts[] = {
+      {"/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf", "ja", "IPA"},
+      {"/usr/share/fonts/truetype/nanum/NanumGothic.ttf", "ko", "Nanum"},
+      {"/usr/share/fonts/truetype/arphic/uming.ttc", "zh-TW", "AR PL UMing TW"},
+      {"/usr/share/fonts/truetype/arphic/uming.ttc", "zh-CN", "AR PL UMing CN"},
+  };
+  const std::string emoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+  const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  std::vector<std::string> files = {dejavu, emoji};
+  for (const auto& f : fonts) files.push_back(f.file);
+  for (const std::string& f : files)
+    if (!fs::exists(f)) GTEST_SKIP() << "needs " << f;
+  std::sort(files.begin(), files.end());
+  files.erase(std::unique(files.begin(), files.end()), files.end());
+  vx::test::TestEnv env;
+  std::vector<std::string> add = {"fonts", "add", "--quiet"};
+  add.insert(add.end(), files.begin(), files.end());
+  ASSERT_EQ(vx::test::run_tool(add, env).status, 0);
+  for (const auto& f : fonts) {
+    SCOPED_TRACE(f.lang);
+    const Outcome r = vx::test::run_tool({"text", "--lang", f.lang, "\u4e16\u754c"}, env);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find(std::string("\"\u4e16\u754c\"  ") + f.family_prefix), 0u) << r.out;
+  }
+  const Outcome family =
+      vx::test::run_tool({"text", "\U0001F468\u200D\U0001F469\u200D\U0001F467 \u2764\uFE0F"}, env);
+  EXPECT_EQ(family.status, 0) << family.err;
+  EXPECT_NE(family.out.find("Noto Color Emoji"), std::string::npos) << family.out;
+  EXPECT_EQ(family.out.find("no installed face"), std::string::npos) << family.out;
+  const Outcome text_heart = vx::test::run_tool({"text", "\u2764\uFE0E"}, env);
+  EXPECT_NE(text_heart.out.find("DejaVu Sans"), std::string::npos) << text_heart.out;
+}
+
+}  // namespace
