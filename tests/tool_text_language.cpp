@@ -358,7 +358,7 @@ TEST_F(TextLanguage, TextFromFilesAndStandardInput) {
   // A large text (over the 128 KiB of one argument) from a file and from
   // standard input gives the same runs.
   std::string big;
-  while (big.size() < (1u << 20)) big += "Plain text \u4e16\u754c and \u2764\uFE0F. ";
+  while (big.size() < (200u << 10)) big += "Plain text \u4e16\u754c and \u2764\uFE0F. ";
   const std::string file = env_.dir().str("big.txt");
   vx::test::write_file_bytes(file, big);
   const Outcome from_file = run({"text", "--file", file});
