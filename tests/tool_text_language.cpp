@@ -270,6 +270,9 @@ TEST_F(TextLanguage, HanGoesToAFaceOfTheLanguage) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(families(r.out), std::vector<std::string>{c.family}) << r.out;
   }
+  EXPECT_NE(run({"text", "--lang", "ja", "\u4e16"}).out.find("fallback, made for ja"),
+            std::string::npos);
+  EXPECT_EQ(run({"text", "\u4e16"}).out.find("made for"), std::string::npos);
   // The Latin letters of the same text stay with the first face that has them.
   const Outcome mixed = run({"text", "--lang", "ko", "a\u4e16"});
   EXPECT_EQ(families(mixed.out), (std::vector<std::string>{"Plain Han", "Hana CJK KR"}))

@@ -264,6 +264,7 @@ struct Run {
   std::size_t offset, length;
   Choice choice;
   std::vector<char32_t> needed;  // for a run no face draws: what its clusters need
+  bool east_asian = false;       // it holds a cluster ranked by language
 };
 
 // The code points of the run's text (valid UTF-8).
@@ -358,7 +359,7 @@ The request options are those of match: --family, --style, --weight,
 --bold, --slant, --italic, --lang, --pixelsize, --size, --no-outline.
 Plain output is one run per line: the quoted text, the face (family /
 style), its file and face index, and how it was chosen (match, same family,
-fallback, colour emoji). --json prints one object with the matched face and
+fallback, colour emoji; ", made for ja" when the face's language decided). --json prints one object with the matched face and
 the runs. The characters and language of each face are kept in the cache
 profile; a face is read again only when its file changes.
 exit status: 0 every cluster drawn, 1 some cluster no installed face draws,
@@ -429,7 +430,8 @@ int cmd_text(Args& args) {
     if (!runs.empty() && runs.back().choice == choice)
       runs.back().length += c.length;
     else
-      runs.push_back({c.offset, c.length, choice, {}});
+      runs.push_back({c.offset, c.length, choice, {}, false});
+    runs.back().east_asian = runs.back().east_asian || needs.needs[c.need].kind == kEastAsian;
     if (!choice.face) {
       ++undrawn;
       const std::vector<char32_t>& given = needs.needs[c.need].forms.front();
@@ -466,6 +468,9 @@ int cmd_text(Args& args) {
         const FontEntry& e = index.entry(*run.choice.face);
         out += std::string(e.family) + " / " + e.style + "  " + e.file + " #" +
                std::to_string(e.index) + "  " + chosen_word(run.choice.by);
+        // Say why a face of the language was taken.
+        if (run.east_asian && face_made_for(index.language(*run.choice.face)) == lang)
+          out += ", made for " + lang;
         if (const std::string n = noted(cps, false); !n.empty()) out += "  (" + n + ")";
       } else {
         out += "no installed face draws " + noted(run.needed, true);
