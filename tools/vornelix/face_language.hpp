@@ -78,9 +78,9 @@ struct FaceLanguage {
 [[nodiscard]] bool east_asian_language(std::string_view lang);
 
 // How well the face suits `lang` (as language_of_tag gives it): 0 made for
-// it, 1 made for a close relative (zh-HK and zh-TW, zh-CN for zh-SG), 2 it
-// serves it among others (face_serves, or its name table carries it), 3 it
-// says nothing of it. Every face ranks 3 for an empty lang.
+// it, 1 made for a close relative (zh-HK for zh-TW, and zh-TW for zh-HK), 2
+// it serves it among others (face_serves, or its name table carries it), 3
+// it says nothing of it. Every face ranks 3 for an empty lang.
 [[nodiscard]] int language_rank(const FaceLanguage& language, std::string_view lang);
 
 // The stored form of `language` (for the coverage records): 29 bytes and
