@@ -256,6 +256,15 @@ int show_specimen(Args& args) {
   if (!args.error().empty()) return fail(args.error());
   std::vector<std::string> given;
   if (text) {
+    // The check `text` makes: a byte that begins no valid character is a
+    // usage error, not a box in the picture.
+    std::size_t bad = 0;
+    if (!decode_utf8(*text, bad)) {
+      char byte[8];
+      std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>((*text)[bad]));
+      return fail("--text is not valid UTF-8: byte " + std::string(byte) + " at offset " +
+                  std::to_string(bad) + " does not begin a valid character");
+    }
     given = text_lines(*text);
     if (given.empty())
       return fail("--text needs a sample with something to draw, not only blanks and newlines");

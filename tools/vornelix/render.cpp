@@ -4,6 +4,9 @@
 
 #include FT_OUTLINE_H
 
+#include <unicode/ubrk.h>
+#include <unicode/utext.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
@@ -27,7 +30,80 @@ Bidi bidi_of(hb_unicode_funcs_t* funcs, std::uint32_t c) {
   return hb_script_get_horizontal_direction(script) == HB_DIRECTION_RTL ? Bidi::kR : Bidi::kL;
 }
 
-// Shapes text in runs of one direction. The levels follow a small subset of
+struct UBreakDone {
+  void operator()(UBreakIterator* b) const noexcept { ubrk_close(b); }
+};
+struct UTextDone {
+  void operator()(UText* t) const noexcept { utext_close(t); }
+};
+
+// Byte offsets inside text at which a grapheme cluster longer than
+// kMaxClusterChars code points is cut, every kMaxClusterChars code points.
+// HarfBuzz's work on one cluster grows with the square of its length (60,000
+// combining marks on one letter took half a minute); a cut piece is shaped
+// as a cluster of its own, as the stream-safe form of text cuts a run of
+// more than 30 marks. No cluster of real text comes near the limit.
+constexpr std::size_t kMaxClusterChars = 32;
+
+std::vector<std::size_t> long_cluster_cuts(
+    std::string_view text, const std::vector<std::pair<std::size_t, std::uint32_t>>& chars) {
+  std::vector<std::size_t> cuts;
+  if (chars.size() <= kMaxClusterChars) return cuts;
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UText, UTextDone> utext(
+      utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status));
+  std::unique_ptr<UBreakIterator, UBreakDone> breaks(
+      ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status));
+  if (U_FAILURE(status)) {
+    // Without ICU's boundaries, cut blindly: the text still draws.
+    for (std::size_t i = kMaxClusterChars; i < chars.size(); i += kMaxClusterChars)
+      cuts.push_back(chars[i].first);
+    return cuts;
+  }
+  ubrk_setUText(breaks.get(), utext.get(), &status);
+  // Walk code points and boundaries together (a UTF-8 UText's indexes are
+  // byte offsets).
+  std::size_t i = 0;
+  for (int32_t end = ubrk_next(breaks.get()); end != UBRK_DONE && U_SUCCESS(status);
+       end = ubrk_next(breaks.get())) {
+    const std::size_t cluster_start = i;
+    while (i < chars.size() && chars[i].first < static_cast<std::size_t>(end)) {
+      if (i > cluster_start && (i - cluster_start) % kMaxClusterChars == 0)
+        cuts.push_back(chars[i].first);
+      ++i;
+    }
+  }
+  return cuts;
+}
+
+// The script a run is shaped as: a character's own, or for common and
+// inherited ones (blanks, digits, marks) that of the letter before them, or
+// at the start the first letter after.
+std::vector<hb_script_t> scripts_of(
+    hb_unicode_funcs_t* funcs, const std::vector<std::pair<std::size_t, std::uint32_t>>& chars) {
+  std::vector<hb_script_t> out(chars.size(), HB_SCRIPT_COMMON);
+  const auto real = [](hb_script_t s) {
+    return s != HB_SCRIPT_COMMON && s != HB_SCRIPT_INHERITED && s != HB_SCRIPT_UNKNOWN;
+  };
+  hb_script_t last = HB_SCRIPT_INVALID;
+  std::size_t leading = 0;  // characters before the first letter
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    const hb_script_t s = hb_unicode_script(funcs, chars[i].second);
+    if (real(s)) {
+      if (last == HB_SCRIPT_INVALID)
+        for (std::size_t k = 0; k < leading; ++k) out[k] = s;
+      last = s;
+    } else if (last == HB_SCRIPT_INVALID) {
+      ++leading;
+    }
+    out[i] = last == HB_SCRIPT_INVALID ? HB_SCRIPT_COMMON : last;
+  }
+  return out;
+}
+
+// Shapes text in runs of one direction and script, with the script, the
+// direction and the face's language set (so that Arabic joins and Indic
+// clusters form). The levels follow a small subset of
 // the bidirectional algorithm, enough for a specimen: the paragraph reads in
 // the direction of its first letter; digits after left-to-right letters (or
 // at the start of such a paragraph) are left-to-right text, other digits a
@@ -68,15 +144,26 @@ Shaped shape_levels(const DrawFace& face, int px, std::string_view text) {
     if (t == Bidi::kEN) return 2;  // a number inside right-to-left text
     return base + ((t == Bidi::kR) != (base == 1) ? 1 : 0);
   };
+  const std::vector<hb_script_t> script = scripts_of(funcs, chars);
+  const std::vector<std::size_t> cuts = long_cluster_cuts(text, chars);
 
+  // Runs of one level and script; a run of one level is shaped in pieces
+  // where a long cluster is cut, the pieces of one run kept together for
+  // the reordering.
   struct Run {
     std::size_t begin, end;
     int level;
+    hb_script_t script;
   };
   std::vector<Run> runs;
+  std::size_t next_cut = 0;
   for (std::size_t i = 0; i < chars.size(); ++i) {
     const int level = level_of(type[i]);
-    if (runs.empty() || runs.back().level != level) runs.push_back({chars[i].first, 0, level});
+    bool cut = false;
+    while (next_cut < cuts.size() && cuts[next_cut] <= chars[i].first)
+      cut |= cuts[next_cut++] == chars[i].first;
+    if (runs.empty() || runs.back().level != level || runs.back().script != script[i] || cut)
+      runs.push_back({chars[i].first, 0, level, script[i]});
     runs.back().end = i + 1 < chars.size() ? chars[i + 1].first : text.size();
   }
 
@@ -89,7 +176,8 @@ Shaped shape_levels(const DrawFace& face, int px, std::string_view text) {
     hb_buffer_add_utf8(buffer.get(), text.data(), static_cast<int>(text.size()),
                        static_cast<unsigned>(run.begin), static_cast<int>(run.end - run.begin));
     hb_buffer_set_direction(buffer.get(), run.level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
-    hb_buffer_guess_segment_properties(buffer.get());
+    hb_buffer_set_script(buffer.get(), run.script);
+    hb_buffer_set_language(buffer.get(), face.language());
     hb_shape(face.hb(), buffer.get(), nullptr, 0);
     unsigned n = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer.get(), &n);

@@ -55,6 +55,13 @@ class DrawFace {
   int descent() const;
   FT_Face ft() const { return ft_.get(); }
   hb_font_t* hb() const { return hb_.get(); }
+  // The language text in this face is shaped as (a BCP 47 tag: "ar", "hi",
+  // "zh-TW"); HarfBuzz's default language system until one is set, whatever
+  // the process locale.
+  void set_language(std::string_view tag) {
+    language_ = hb_language_from_string(tag.data(), static_cast<int>(tag.size()));
+  }
+  hb_language_t language() const { return language_; }
 
  private:
   DrawFace(catalogue::FacePtr ft, HbFontPtr hb, bool blank_missing)
@@ -63,6 +70,7 @@ class DrawFace {
   HbFontPtr hb_;
   bool blank_missing_;
   int px_ = 0;
+  hb_language_t language_ = HB_LANGUAGE_INVALID;
 };
 
 // A shaped glyph: its pen position from the run's origin in 26.6 pixels
