@@ -5,6 +5,7 @@
 // render.hpp draws it, png_write.hpp writes it).
 #include "cli.hpp"
 #include "coverage.hpp"
+#include "face_language.hpp"
 #include "output.hpp"
 #include "page.hpp"
 #include "png_write.hpp"
@@ -25,6 +26,8 @@
 #include <map>
 #include <set>
 #include <span>
+
+#include <unicode/uchar.h>
 
 namespace vx::cli {
 
@@ -221,6 +224,20 @@ int write_pictures(const std::vector<std::pair<std::string, Picture>>& pictures)
   return kFound;
 }
 
+// "13, 16 and 20 px".
+std::string strike_list(const std::vector<int>& strikes) {
+  std::string out;
+  for (std::size_t i = 0; i < strikes.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == strikes.size() ? " and " : ", ") + std::to_string(strikes[i]);
+  return out + " px";
+}
+
+// True for a character that needs no glyph of its own: a default-ignorable
+// one (joiners, variation selectors, tags), which shaping consumes.
+bool needs_no_glyph(std::uint32_t c) {
+  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) != 0;
+}
+
 std::string face_text(const std::string& file, int index) {
   return file + ", face " + std::to_string(index < 0 ? 0 : index);
 }
@@ -294,20 +311,31 @@ int show_specimen(Args& args) {
 
   Specimen specimen;
   specimen.face = face;
-  std::string scripts;
+  std::vector<std::string> scripts;
+  // Text is shaped as the language asked for, else as the sample's, else as
+  // the one the face is made for.
+  std::string language = request->lang != nullptr ? request->lang : "";
   if (text) {
     specimen.lines = std::move(given);
   } else {
-    for (const SampleLine& line : sample_lines(*face)) {
-      specimen.lines.push_back(line.text);
-      if (scripts.find(line.script) == std::string::npos)
-        scripts += (scripts.empty() ? "" : " and ") + std::string(line.script);
+    for (SampleLine& line : sample_lines(*face)) {
+      specimen.lines.push_back(std::move(line.text));
+      if (std::find(scripts.begin(), scripts.end(), line.script) == scripts.end())
+        scripts.emplace_back(line.script);
+      if (language.empty()) language = line.language;
     }
   }
+  if (language.empty()) language = face_made_for(face_language(face->ft()));
+  face->set_language(language);
+  // Characters that need no glyph of their own (joiners, variation
+  // selectors) are not counted.
   std::set<std::uint32_t> seen, missing;
   for (const std::string& line : specimen.lines)
     for (const auto& [at, c] : decode_utf8(line))
-      if (seen.insert(c).second && !face->has_char(c)) missing.insert(c);
+      if (!needs_no_glyph(c) && seen.insert(c).second && !face->has_char(c)) missing.insert(c);
+  std::string sample;
+  for (std::size_t i = 0; i < scripts.size(); ++i)
+    sample += (i == 0 ? "" : i + 1 == scripts.size() ? " and " : ", ") + scripts[i];
 
   std::string pass = std::string("chosen by the ") + select::pass_name(chosen->pass) +
                      " pass, score " + std::to_string(chosen->score.value()) + " of " +
@@ -325,18 +353,29 @@ int show_specimen(Args& args) {
     lacking += (listed == 1 ? ": " : " ") + code_point_name(c);
   }
 
-  if (common.size)
+  // A face of bitmaps that are drawn as they are shows its strikes (the one
+  // nearest --size), each labelled with its true size.
+  const std::vector<int> strikes = face->color() ? std::vector<int>{} : face->strikes();
+  if (!strikes.empty() && common.size) {
+    face->set_size(*common.size);
+    specimen.sizes.push_back(face->drawn_px());
+  } else if (!strikes.empty()) {
+    specimen.sizes = strikes;
+  } else if (common.size) {
     specimen.sizes.push_back(*common.size);
-  else
+  } else {
     specimen.sizes.assign(std::begin(kDefaultSizes), std::end(kDefaultSizes));
+  }
 
   // A family name in a script the caption face lacks is set in the face it
   // names, when that face can draw it.
   specimen.caption = {
-      {family + " " + style, 20, kFullInk, 0, {face}},
+      {face_title(family, style), 20, kFullInk, 0, {face}},
       {face_text(file, index), 13, kSecondaryInk, 4},
       {pass, 13, kSecondaryInk},
-      {lacking + (scripts.empty() ? "" : "; sample: " + scripts), 13, kSecondaryInk},
+      {lacking + (sample.empty() ? "" : "; sample: " + sample) +
+           (strikes.empty() ? "" : "; bitmap strikes: " + strike_list(strikes)),
+       13, kSecondaryInk},
   };
   const Page page = layout_specimen(specimen, shelf.captions(caption), common.width);
   std::optional<Picture> picture = render(page, common.dark, kMaxPixels);
@@ -405,14 +444,18 @@ int show_list(Args& args) {
       SheetRow r;
       page_faces.push_back(shelf.open_own(row.file, row.index));
       r.face = page_faces.back().get();
-      r.name = row.family + " " + row.style;
+      r.name = face_title(row.family, row.style);
       r.file = face_text(row.file, row.index);
       if (r.face == nullptr) {
         r.name += " (cannot be opened)";
       } else {
+        // A short line in the face's own script (CJK, Arabic, emoji, its
+        // symbols); a face that cannot draw its name shows its characters.
+        r.face->set_language(face_made_for(face_language(r.face->ft())));
+        r.glyphs = short_sample(*r.face);
         bool draws_name = true;
         for (const auto& [at, c] : decode_utf8(r.name)) draws_name &= r.face->has_char(c);
-        if (!draws_name) r.glyphs = own_characters(*r.face, kOwnCharacters);
+        if (!draws_name && r.glyphs.empty()) r.glyphs = own_characters(*r.face, kOwnCharacters);
         if (!draws_name && r.glyphs.empty()) r.glyphs = "(draws no character)";
       }
       sheet.rows.push_back(std::move(r));

@@ -1,5 +1,7 @@
 #include "page.hpp"
 
+#include "vx.hpp"
+
 #include "utf8.hpp"
 
 #include <algorithm>
@@ -117,8 +119,20 @@ int set_lines(std::vector<Run>& out, const std::vector<Word>& words, int px, std
       run.x = static_cast<int>(pen >> 6);
       run.baseline = baseline;
       pen = static_cast<hb_position_t>(run.x) * 64 + run.shaped.width;
-      out.push_back(std::move(run));
     }
+    // A line that reads right to left ends at the right edge. Its runs are
+    // one face each and in reading order: they go from the right leftwards.
+    std::string whole;
+    for (const Run& run : runs) whole += run.text;
+    if (right_to_left(whole)) {
+      hb_position_t right = static_cast<hb_position_t>(x + avail) * 64;
+      for (Run& run : runs) {
+        right -= run.shaped.width;
+        run.x = static_cast<int>(right >> 6);
+        right = static_cast<hb_position_t>(run.x) * 64;
+      }
+    }
+    for (Run& run : runs) out.push_back(std::move(run));
     y += ascent + descent + px / 5;
   }
   return y;
@@ -140,6 +154,31 @@ int natural_width(const std::vector<Word>& words, int px) {
 }  // namespace
 
 // ---- Caption faces ---------------------------------------------------------
+
+std::string face_title(std::string_view family, std::string_view style) {
+  const auto words = [](std::string_view s) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at < s.size()) {
+      const std::size_t blank = std::min(s.find(' ', at), s.size());
+      if (blank > at) out.emplace_back(s.substr(at, blank - at));
+      at = blank + 1;
+    }
+    return out;
+  };
+  const std::vector<std::string> f = words(family), st = words(style);
+  // The longest start of the style that the family ends with.
+  std::size_t repeated = 0;
+  for (std::size_t k = std::min(f.size(), st.size()); k > 0 && repeated == 0; --k) {
+    bool same = true;
+    for (std::size_t i = 0; i < k && same; ++i)
+      same = vx::equal_ignore_case(f[f.size() - k + i].c_str(), st[i].c_str());
+    if (same) repeated = k;
+  }
+  std::string out(family);
+  for (std::size_t i = repeated; i < st.size(); ++i) out += (out.empty() ? "" : " ") + st[i];
+  return out;
+}
 
 std::vector<Piece> CaptionFaces::set(std::string_view text,
                                      const std::vector<DrawFace*>& prefer) const {
@@ -224,7 +263,10 @@ Page layout_sheet(const Sheet& sheet, const CaptionFaces& captions, int width, b
   int widest = 0;
   for (const SheetRow& row : sheet.rows) {
     RowText t;
-    const bool own = row.face != nullptr && row.glyphs.empty();
+    std::vector<std::uint32_t> name_chars;
+    for (const auto& [at, c] : decode_utf8(row.name))
+      if (c != ' ') name_chars.push_back(c);
+    const bool own = row.face != nullptr && covers(*row.face, name_chars);
     t.lines.push_back(
         {own ? one_face_words(row.face, row.name) : words_of(captions.set(row.name, {row.face})),
          sheet.name_px});
