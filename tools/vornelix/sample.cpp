@@ -323,19 +323,38 @@ std::string short_sample(const DrawFace& face) {
 
 std::string own_characters(const DrawFace& face, std::size_t count) {
   FT_Face ft = face.ft();
+  // The letters of the face's own script first (the script other than
+  // Latin of which it maps the most), then what lies past U+00A0, then the
+  // rest, each in code point order: punctuation that comes before a
+  // script's block in code point order would hide the script.
+  hb_unicode_funcs_t* funcs = hb_unicode_funcs_get_default();
+  std::vector<std::pair<FT_ULong, FT_UInt>> mapped;
+  std::map<hb_script_t, std::size_t> counts;
+  FT_UInt gid = 0;
+  for (FT_ULong c = FT_Get_First_Char(ft, &gid); gid != 0; c = FT_Get_Next_Char(ft, c, &gid)) {
+    if (is_control(c) || is_mark(c)) continue;
+    mapped.emplace_back(c, gid);
+    ++counts[hb_unicode_script(funcs, static_cast<hb_codepoint_t>(c))];
+  }
+  hb_script_t own = HB_SCRIPT_INVALID;
+  std::size_t most = 0;
+  for (const auto& [script, n] : counts)
+    if (script != HB_SCRIPT_COMMON && script != HB_SCRIPT_INHERITED &&
+        script != HB_SCRIPT_UNKNOWN && script != HB_SCRIPT_LATIN && n > most)
+      own = script, most = n;
   std::vector<std::uint32_t> chars;
-  // Past U+00A0 first, then from the start, each walk in code point order.
-  const auto walk = [&](FT_ULong from, FT_ULong below) {
-    FT_UInt gid = 0;
-    for (FT_ULong c = FT_Get_Next_Char(ft, from, &gid); gid != 0 && chars.size() < count;
-         c = FT_Get_Next_Char(ft, c, &gid)) {
-      if (c >= below) break;
-      if (!is_control(c) && !is_mark(c) && glyph_has_ink(ft, gid))
-        chars.push_back(static_cast<std::uint32_t>(c));
+  std::vector<bool> taken(mapped.size());
+  for (int pass = 0; pass < 3 && chars.size() < count; ++pass)
+    for (std::size_t i = 0; i < mapped.size() && chars.size() < count; ++i) {
+      const auto [c, g] = mapped[i];
+      const bool wanted = pass == 0
+                              ? hb_unicode_script(funcs, static_cast<hb_codepoint_t>(c)) == own
+                          : pass == 1 ? c > 0xA0
+                                      : true;
+      if (taken[i] || !wanted) continue;
+      taken[i] = true;
+      if (glyph_has_ink(ft, g)) chars.push_back(static_cast<std::uint32_t>(c));
     }
-  };
-  walk(0xA0, 0x110000);
-  walk(0, 0xA1);
   const bool blank = face.has_char(' ');
   std::string out;
   for (std::uint32_t c : chars) {

@@ -48,11 +48,12 @@ std::vector<SampleLine> sample_lines(const DrawFace& face);
 // face whose sample is Latin only.
 std::string short_sample(const DrawFace& face);
 
-// Up to `count` characters that the face maps to a glyph with ink, in code
-// point order, those above U+00A0 first (ASCII is what every face has; a
-// symbol face shows itself past it), separated by blanks; combining marks
-// are left out (alone they would only show on dotted circles). Empty when
-// the face maps nothing that draws.
+// Up to `count` characters that the face maps to a glyph with ink: those of
+// its own script first (the one other than Latin of which it maps most),
+// then those above U+00A0 (ASCII is what every face has; a symbol face shows
+// itself past it), then the rest, each in code point order, separated by
+// blanks; combining marks are left out (alone they would only show on
+// dotted circles). Empty when the face maps nothing that draws.
 std::string own_characters(const DrawFace& face, std::size_t count);
 
 }  // namespace vx::cli
