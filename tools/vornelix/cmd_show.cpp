@@ -47,20 +47,25 @@ the sample the face lacks) and the sample at several sizes, each line led by
 its size. A missing character shows as the face's missing-glyph box, or as a
 plain box where that glyph is blank. --list draws a sheet with one row per
 installed face (of the families containing F): the family and style set in
-the face itself (or, for a face that cannot draw its name, in caption type
-followed by a row of its own characters) and its file below.
+the face itself (or, for a face that cannot draw its name, in caption type),
+a short line in its own script where that is not Latin, and its file below.
+Colour glyphs are drawn in colour (the file is then RGB, else grey).
 
 request options (as for match):
   --family F, --style S, --weight N, --bold, --slant N, --italic, --lang L,
   --pixelsize X, --no-outline, --sort
 options:
-  --text T         the sample text (a newline in T starts a line; it must
-                   hold more than blanks); default: what the face's character
-                   map draws: a Latin pangram and the digits, a Chinese,
-                   Japanese or Korean line by which of them it covers best,
-                   or else a row of the face's own characters
+  --text T         the sample text (UTF-8; a newline in T starts a line; it
+                   must hold more than blanks); default: what the face is
+                   for: its emoji (a colour emoji face), a Latin pangram and
+                   the digits, a Chinese, Japanese or Korean line in the
+                   face's own language, a line of its script (Arabic,
+                   Devanagari, Greek, ...), its math or symbol ranges, or
+                   else a row of its own characters
   --size PX        draw the sample at this one size in pixels (the default is
-                   12, 18, 24, 36 and 48); with --list the size of the names
+                   12, 18, 24, 36 and 48; a face of bitmap strikes shows
+                   each strike, or the one nearest PX); with --list the size
+                   of the names
   --list           a sheet of the installed faces instead of a specimen
   --limit N        with --list: at most N faces a file (default 40); more go to
                    FILE-2.png, FILE-3.png, ...

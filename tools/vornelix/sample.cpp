@@ -305,20 +305,25 @@ std::vector<SampleLine> sample_lines(const DrawFace& face) {
 
 std::string short_sample(const DrawFace& face) {
   constexpr std::size_t kMost = 24;  // code points
+  // The lines that are not the pangram, one after the other (a symbol face's
+  // ranges are short each), up to kMost characters.
+  std::string text;
   for (const SampleLine& line : sample_lines(face)) {
     if (std::string_view(line.script) == "Latin") continue;
-    const auto chars = decode_utf8(line.text);
-    if (chars.size() <= kMost) return line.text;
-    // Cut at the last blank within kMost characters, else after kMost.
-    std::size_t cut = chars[kMost].first;
-    for (std::size_t i = kMost; i > 0; --i)
-      if (chars[i].second == ' ') {
-        cut = chars[i].first;
-        break;
-      }
-    return line.text.substr(0, cut);
+    if (!text.empty()) text += ' ';
+    text += line.text;
+    if (decode_utf8(text).size() > kMost) break;
   }
-  return {};
+  const auto chars = decode_utf8(text);
+  if (chars.size() <= kMost) return text;
+  // Cut at the last blank within kMost characters, else after kMost.
+  std::size_t cut = chars[kMost].first;
+  for (std::size_t i = kMost; i > 0; --i)
+    if (chars[i].second == ' ') {
+      cut = chars[i].first;
+      break;
+    }
+  return text.substr(0, cut);
 }
 
 std::string own_characters(const DrawFace& face, std::size_t count) {

@@ -44,8 +44,8 @@ struct SampleLine {
 std::vector<SampleLine> sample_lines(const DrawFace& face);
 
 // A short line in the face's own script for a sheet row: the start of its
-// first sample line that is not the pangram, cut at a blank; empty for a
-// face whose sample is Latin only.
+// sample lines other than the pangram, at most 24 characters, cut at a
+// blank; empty for a face whose sample is Latin only.
 std::string short_sample(const DrawFace& face);
 
 // Up to `count` characters that the face maps to a glyph with ink: those of
