@@ -11,6 +11,10 @@
 //                    face read and kept (`list --char`'s pass and save);
 //                    floor: a cold FcInit + FcFini of the same faces
 //                    after removing the cache file                 target 1.5
+//   text.1mb         `vornelix text --file F` of 1 MB of Latin, Greek and
+//                    Cyrillic text with accents (warm); floor: ICU's
+//                    grapheme cluster breaks over the same bytes, the
+//                    least any split of the text costs           target 8
 //
 //   bench_text [--sizes=1000,16000] [--benchmark_repetitions=5] ...
 //
@@ -29,6 +33,9 @@
 #include "profile_io.hpp"
 
 #include <benchmark/benchmark.h>
+
+#include <unicode/ubrk.h>
+#include <unicode/utext.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -165,6 +172,52 @@ void BM_MatchWarm(benchmark::State& state) {
   run_warm(state, vx::cli::cmd_match, {"--family", kFamily});
 }
 
+// 1 MB of text that DejaVu Sans draws, written once.
+const std::string& megabyte_file() {
+  static std::string path;
+  if (!path.empty()) return path;
+  const std::string line =
+      "Ce\u0301zanne et l\u2019\u00e9t\u00e9, \u03b1\u03b2\u03b3 \u0436\u0438\u0437\u043d\u044c "
+      "and the quick brown fox. ";
+  std::string text;
+  while (text.size() + line.size() <= (1u << 20)) text += line;
+  path = g_root + "/megabyte.txt";
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size()) path.clear();
+  if (f != nullptr) std::fclose(f);
+  return path;
+}
+
+void BM_TextMegabyte(benchmark::State& state) {
+  const std::string& file = megabyte_file();
+  if (file.empty()) return state.SkipWithError("the text file could not be written");
+  run_warm(state, vx::cli::cmd_text, {"--family", kFamily, "--file", file});
+}
+
+// The floor: ICU's grapheme cluster breaks over the bytes of the same file.
+void BM_BreakMegabyte(benchmark::State& state) {
+  const std::string& file = megabyte_file();
+  std::string text;
+  if (std::FILE* f = file.empty() ? nullptr : std::fopen(file.c_str(), "rb")) {
+    char buf[65536];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    std::fclose(f);
+  }
+  if (text.empty()) return state.SkipWithError("the text file could not be read");
+  for (auto _ : state) {
+    UErrorCode status = U_ZERO_ERROR;
+    UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    UBreakIterator* breaks = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+    ubrk_setUText(breaks, ut, &status);
+    std::size_t clusters = 0;
+    for (int32_t at = ubrk_first(breaks); at != UBRK_DONE; at = ubrk_next(breaks)) ++clusters;
+    benchmark::DoNotOptimize(clusters);
+    ubrk_close(breaks);
+    utext_close(ut);
+    if (U_FAILURE(status)) return state.SkipWithError("ICU could not break the text");
+  }
+}
+
 // Deletes every coverage record of the cache profile, in one batch.
 bool drop_coverage() {
   vx::cli::OpenProfile cache(std::string(vx::cli::kCacheProfileName), false);
@@ -239,7 +292,8 @@ void print_table(const Collect& c) {
     const char *row, *ours, *floor;
     double target;
   } rows[] = {{"text.warm", "BM_TextWarm", "BM_MatchWarm", 1.5},
-              {"coverage.cold", "BM_CoverageCold", "BM_InitCold", 1.5}};
+              {"coverage.cold", "BM_CoverageCold", "BM_InitCold", 1.5},
+              {"text.1mb", "BM_TextMegabyte", "BM_BreakMegabyte", 8}};
   std::printf("\n%-15s %7s %12s %12s %7s %7s\n", "row", "faces", "vornelix", "floor", "ratio",
               "target");
   for (const auto& r : rows)
@@ -295,6 +349,12 @@ int main(int argc, char** argv) {
         ->Arg(n)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_InitCold", BM_InitCold)->Arg(n)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_TextMegabyte", BM_TextMegabyte)
+        ->Arg(n)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_BreakMegabyte", BM_BreakMegabyte)
+        ->Arg(n)
+        ->Unit(benchmark::kMillisecond);
   }
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());

@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Writes the seed inputs of the profile_bytes and pattern_input fuzz targets.
+"""Writes the seed inputs of the profile_bytes, pattern_input, coverage_record
+and text_input fuzz targets.
 
 Usage: /usr/bin/python3 make_corpus.py [CORPUS_DIR]
 
@@ -324,11 +325,86 @@ def write_programs(out):
             f.write(make())
 
 
+# ---- coverage_record: the tool's stored coverage values ---------------------
+
+def leb128(v):
+    out = bytearray()
+    while v >= 0x80:
+        out.append((v & 0x7F) | 0x80)
+        v >>= 7
+    out.append(v)
+    return bytes(out)
+
+
+def coverage_value(ranges, languages=(), code_pages=0, tags=0, flags=0, magic=b"VXC2"):
+    """A value as coverage.hpp lays it out: magic, a 108-byte status block,
+    the ranges as LEB128 gaps and lengths, then the language block."""
+    status = bytes(range(108))
+    body = bytearray(struct.pack("<I", len(ranges)))
+    after = 0
+    for first, last in ranges:
+        body += leb128(first - after) + leb128(last - first)
+        after = last + 2
+    language = bytearray([flags]) + struct.pack("<II", code_pages, 0) + bytes(16)
+    language += struct.pack("<I", tags)
+    for lang in languages:
+        language += bytes([len(lang)]) + lang.encode()
+    return magic + status + bytes(body) + struct.pack("<H", len(language)) + bytes(language)
+
+
+COVERAGE_VALUES = {
+    "latin.vxc": coverage_value([(0x20, 0x7E), (0xA0, 0x17F)], ["en"]),
+    "japanese.vxc": coverage_value([(0x20, 0x7E), (0x3041, 0x30FF), (0x4E00, 0x9FFF)],
+                                   ["en", "ja"], code_pages=1 << 17, flags=1),
+    "colour-tagged.vxc": coverage_value([(0x1F300, 0x1F6FF), (0x10FFFF, 0x10FFFF)],
+                                        tags=0x3, flags=3),
+    "empty.vxc": coverage_value([]),
+    "first-layout.vxc": coverage_value([(0x20, 0x7E)], magic=b"VXC1"),
+}
+
+
+def write_coverage_values(out):
+    os.makedirs(out, exist_ok=True)
+    for file_name, data in COVERAGE_VALUES.items():
+        with open(os.path.join(out, file_name), "wb") as f:
+            f.write(data)
+
+
+# ---- text_input: text as the text and list commands are given it -----------
+
+TEXTS = {
+    "latin.txt": "The quick brown fox, e\u0301 and \u00e9.",
+    "devanagari.txt": "\u0928\u092e\u0938\u094d\u0924\u0947",
+    "cjk.txt": "\u4e16\u754c\u3001\u3053\u3093\u306b\u3061\u306f \ud55c\uad6d\uc5b4",
+    "emoji.txt": "I \u2764\ufe0f \U0001F44D\U0001F3FD \U0001F468\u200d\U0001F469\u200d"
+                 "\U0001F467 \U0001F1EF\U0001F1F5 1\ufe0f\u20e3 \u2764\ufe0e",
+    "marks.txt": "a" + "\u0301" * 40 + "\u0300\u0327",
+    "char-value.txt": "U+1F600",
+    "language-tag.txt": "zh-Hant-HK",
+}
+BYTES = {
+    "not-utf8.bin": b"ok\xe4\xb8y \xff \xed\xa0\x80 \xf4\x90\x80\x80",
+    "surrogate-value.txt": b"D800",
+}
+
+
+def write_texts(out):
+    os.makedirs(out, exist_ok=True)
+    for file_name, t in TEXTS.items():
+        with open(os.path.join(out, file_name), "wb") as f:
+            f.write(t.encode("utf-8"))
+    for file_name, data in BYTES.items():
+        with open(os.path.join(out, file_name), "wb") as f:
+            f.write(data)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     corpus = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "corpus")
     write_profiles(os.path.join(corpus, "profile_bytes"))
     write_programs(os.path.join(corpus, "pattern_input"))
+    write_coverage_values(os.path.join(corpus, "coverage_record"))
+    write_texts(os.path.join(corpus, "text_input"))
 
 
 if __name__ == "__main__":

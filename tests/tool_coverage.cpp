@@ -122,7 +122,12 @@ TEST_F(CoverageFiles, ReadFromTheCharacterMap) {
 TEST(CoverageRecord, ValidWhileTheFileIsUnchanged) {
   std::uint8_t status[vx::platform::kStatusSize] = {};
   status[vx::platform::kStatusMtimeOffset] = 7;
-  const Coverage c = Coverage::from_ranges({{0x20, 0x7E}, {0x4E2D, 0x4E2D}});
+  vx::cli::FaceFacts c{Coverage::from_ranges({{0x20, 0x7E}, {0x4E2D, 0x4E2D}}), {}};
+  c.language.name_languages = {"en", "ja"};
+  c.language.has_os2 = true;
+  c.language.code_pages[0] = vx::cli::kCodePageJapan;
+  c.language.family_tags = vx::cli::kTagJP;
+  c.language.color = true;
   const std::string value = vx::cli::coverage_record_encode(c, status);
   ASSERT_EQ(vx::cli::coverage_record_decode(value, status), c);
 
@@ -135,17 +140,23 @@ TEST(CoverageRecord, ValidWhileTheFileIsUnchanged) {
   EXPECT_FALSE(vx::cli::coverage_record_decode(value, touched));
 
   // Values that are not whole records of code points are not taken either:
-  // cut, with bytes left over, or with a range past U+10FFFF.
-  std::string past_unicode = vx::cli::coverage_record_encode(Coverage(), status);
-  past_unicode[112] = 1;  // one range...
-  std::string last_one = past_unicode;
-  past_unicode += std::string("\x80\x80\x44\x00", 4);  // ...starting at 0x110000
-  last_one += std::string("\xFF\xFF\x43\x00", 4);      // ...U+10FFFF, which is fine
+  // cut, with bytes left over, with a range past U+10FFFF, of the first
+  // layout (without the language), or with a language block that is cut.
+  const std::string empty = vx::cli::coverage_record_encode(vx::cli::FaceFacts{}, status);
+  const std::string head = empty.substr(0, 116), language = empty.substr(116);
+  std::string one_range = head;
+  one_range[112] = 1;
+  const std::string past_unicode = one_range + std::string("\x80\x80\x44\x00", 4) + language;
+  const std::string last_one = one_range + std::string("\xFF\xFF\x43\x00", 4) + language;
   EXPECT_EQ(vx::cli::coverage_record_decode(last_one, status),
-            Coverage::from_ranges({{0x10FFFF, 0x10FFFF}}));
+            (vx::cli::FaceFacts{Coverage::from_ranges({{0x10FFFF, 0x10FFFF}}), {}}));
+  std::string first_layout = head;
+  first_layout[3] = '1';
+  std::string bad_tag = value;
+  bad_tag[bad_tag.size() - 3] = 9;  // the length byte of "ja" says more than is there
   for (const std::string& bad :
        {value.substr(0, value.size() - 1), value.substr(0, 50), value + '\0',
-        "VXC0" + value.substr(4), past_unicode, std::string()})
+        "VXC0" + value.substr(4), past_unicode, first_layout, bad_tag, head, std::string()})
     EXPECT_FALSE(vx::cli::coverage_record_decode(bad, status));
 }
 

@@ -159,9 +159,9 @@ TEST_F(TextCommand, RunsFollowTheFallbackOrder) {
                                "\"\uE001<U+200D>\"  Beta / Regular  " + path("beta.ttf") +
                                " #0  fallback  (U+E001 (private use))\n";
   EXPECT_EQ(r.out, expected);
-  EXPECT_NE(r.err.find("no installed face draws 1 of the 6 characters (U+0378 (unassigned))"),
-            std::string::npos)
+  EXPECT_NE(r.err.find("no installed face draws 1 of the 6 grapheme clusters"), std::string::npos)
       << r.err;
+  EXPECT_NE(r.err.find("they need 1 code point: U+0378 (unassigned)"), std::string::npos) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
 
   // A bold request: the match draws the ideograph itself.
@@ -200,7 +200,8 @@ TEST_F(TextCommand, UsageErrors) {
       {{"text"}, "text takes exactly one TEXT"},
       {{"text", "a", "b"}, "text takes exactly one TEXT"},
       {{"text", "--weight", "x", "a"}, "--weight takes a whole number"},
-      {{"list", "--char", "U+110000"}, "--char takes U+XXXX, hexadecimal digits or one character"},
+      {{"list", "--char", "U+110000"}, "--char U+110000 is beyond U+10FFFF"},
+      {{"list", "--char", "xyz"}, "--char takes U+XXXX, hexadecimal digits or one character"},
       {{"list", "--text", "\xff"}, "--text is not valid UTF-8: byte 0xFF at offset 0"},
       {{"list", "--lang", "xx"}, "knows no standard characters of the language 'xx'"},
   };
@@ -241,7 +242,7 @@ TEST_F(TextCommand, ListFacesThatDrawCharacters) {
             0u)
       << none.out;
   EXPECT_NE(none.err.find("the closest lacks 1 of 3 characters"), std::string::npos) << none.err;
-  const Outcome none_json = run({"list", "--char", "U+0378", "--json"});
+  const Outcome none_json = run({"list", "--char", "U+0378", "--char", "A", "--json"});
   EXPECT_EQ(none_json.status, 1);
   EXPECT_NE(none_json.out.find("\"missing\": 1"), std::string::npos) << none_json.out;
   EXPECT_NE(none_json.err.find("(asked for U+0378 (unassigned))"), std::string::npos)

@@ -23,10 +23,10 @@ struct Outcome {
 };
 
 // Standard output and error go through files in the test's directory;
-// standard input is /dev/null. A non-empty `cwd` is the tool's working
-// directory.
+// standard input is `stdin_path` (/dev/null by default). A non-empty `cwd`
+// is the tool's working directory.
 inline Outcome run_tool(const std::vector<std::string>& args, const TestEnv& env,
-                        const std::string& cwd = {}) {
+                        const std::string& cwd = {}, const std::string& stdin_path = "/dev/null") {
   const std::string out_path = env.dir().str("stdout"), err_path = env.dir().str("stderr");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -34,7 +34,7 @@ inline Outcome run_tool(const std::vector<std::string>& args, const TestEnv& env
                                    0644);
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, stdin_path.c_str(), O_RDONLY, 0);
   if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   std::vector<std::string> words{VX_TOOL};
   words.insert(words.end(), args.begin(), args.end());

@@ -82,9 +82,15 @@ Lists the installed faces whose family contains F (every face without
 With --char (repeatable), --text or --lang only the faces that draw every
 one of those characters: C is U+XXXX, hexadecimal digits or the character
 itself; L a language such as ko, pt_BR or sr-Latn, whose standard
-characters (ICU's exemplar set, both cases) are asked for. When no face
-draws them all, the closest five are shown with how many they lack (in
-JSON as "missing"), and the exit status is 1.
+characters (ICU's exemplar set, both cases by the simple case mappings)
+are asked for. A face draws a character of TEXT (a grapheme cluster) as
+`vornelix text` says: as given or in its composed or decomposed form.
+Controls and default-ignorable characters (joiners, variation selectors)
+need no glyph and are left out, whether given by --char or in TEXT. With
+East Asian characters the faces made for the language (--lang, else LANG)
+come first. When no face draws them all, the closest five are shown with
+how many they lack (in JSON as "missing"), and the exit status is 1; when
+no face draws any of them, that is said instead (JSON: []).
 FAMILY is the catalogue's name for the face: the family of its name table in
 the language LANG chooses, which can differ from FreeType's own family name
 (`vornelix query FILE` shows both). WEIGHT and SLANT are what the style name

@@ -6,6 +6,7 @@
 #include "characters.hpp"
 
 #include "coverage.hpp"
+#include "face_language.hpp"
 #include "output.hpp"
 #include "utf8.hpp"
 
@@ -15,13 +16,18 @@
 #include "select/match.hpp"
 #include "select/names.hpp"
 
-#include <unicode/ubrk.h>
+#include "platform/platform.hpp"
+
 #include <unicode/uchar.h>
-#include <unicode/utext.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <unordered_map>
+
+#include <sys/stat.h>
 
 namespace vx::cli {
 
@@ -29,20 +35,34 @@ namespace vx::cli {
 
 namespace {
 
-struct BreakDone {
-  void operator()(UBreakIterator* b) const noexcept { ubrk_close(b); }
-};
-struct UTextDone {
-  void operator()(UText* t) const noexcept { utext_close(t); }
-};
-
-// The usage error for `what` ("TEXT", "--text") when text is not valid
-// UTF-8 from byte `bad` on.
-int fail_not_utf8(const std::string& what, const std::string& text, std::size_t bad) {
-  char byte[8];
-  std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[bad]));
-  return fail(what + " is not valid UTF-8: byte " + std::string(byte) + " at offset " +
-              std::to_string(bad) + " does not begin a valid character");
+// The bytes of a file, or of standard input for "-", whatever their size.
+// nullopt, with the reason in `problem`, when it cannot be read.
+std::optional<std::string> read_all(const std::string& path, std::string& problem) {
+  const bool stdin_ = path == "-";
+  std::FILE* f = stdin_ ? stdin : std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    problem = "cannot open " + path + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  struct stat st {};
+  if (::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (!stdin_) std::fclose(f);
+    problem = path + " is a directory";
+    return std::nullopt;
+  }
+  std::string out;
+  std::vector<char> chunk(1 << 16);
+  std::size_t n = 0;
+  while ((n = std::fread(chunk.data(), 1, chunk.size(), f)) > 0) out.append(chunk.data(), n);
+  const bool failed = std::ferror(f) != 0;
+  const int err = errno;
+  if (!stdin_) std::fclose(f);
+  if (failed) {
+    problem = "cannot read " + (stdin_ ? std::string("standard input") : path) + ": " +
+              std::strerror(err);
+    return std::nullopt;
+  }
+  return out;
 }
 
 }  // namespace
@@ -51,53 +71,8 @@ int fail_not_utf8(const std::string& what, const std::string& text, std::size_t 
 
 namespace {
 
-// Characters that a face draws without a glyph of their own: controls, and
-// the default-ignorable ones (joiners, variation selectors), which shaping
-// hides. A cluster needs every other character it holds.
-bool needs_glyph(char32_t cp) {
-  const auto c = static_cast<UChar32>(cp);
-  return u_charType(c) != U_CONTROL_CHAR &&
-         !u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
-}
-
 bool unassigned(char32_t cp) { return u_charType(static_cast<UChar32>(cp)) == U_UNASSIGNED; }
 bool private_use(char32_t cp) { return u_charType(static_cast<UChar32>(cp)) == U_PRIVATE_USE_CHAR; }
-
-struct Cluster {
-  std::size_t offset, length;  // bytes of the text
-  std::vector<char32_t> cps;   // all of its characters
-  std::vector<char32_t> needed;
-};
-
-// The grapheme clusters of valid UTF-8 text, as ICU's character break
-// rules find them. Empty when ICU cannot break it (out of memory).
-std::vector<Cluster> clusters_of(const std::string& text) {
-  std::vector<Cluster> out;
-  UErrorCode status = U_ZERO_ERROR;
-  const std::unique_ptr<UText, UTextDone> utext(
-      utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status));
-  const std::unique_ptr<UBreakIterator, BreakDone> breaks(
-      ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status));
-  if (U_FAILURE(status)) return out;
-  ubrk_setUText(breaks.get(), utext.get(), &status);
-  if (U_FAILURE(status)) return out;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  int32_t start = ubrk_first(breaks.get());
-  for (int32_t end = ubrk_next(breaks.get()); end != UBRK_DONE;
-       start = end, end = ubrk_next(breaks.get())) {
-    Cluster c{static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), {}, {}};
-    for (std::size_t i = c.offset; i < c.offset + c.length;) {
-      char32_t cp = 0;
-      const std::size_t n = utf8_char(bytes + i, text.size() - i, cp);
-      if (n == 0) break;  // the text was checked before
-      c.cps.push_back(cp);
-      if (needs_glyph(cp)) c.needed.push_back(cp);
-      i += n;
-    }
-    out.push_back(std::move(c));
-  }
-  return out;
-}
 
 // Starts the library for a command that needs installed faces. kFound when
 // there are some; otherwise `none` is printed for --json, the reason on
@@ -113,13 +88,14 @@ int start_with_faces(bool json, const char* none) {
 }
 
 // How a run's face was found.
-enum class ChosenBy { kMatch, kFamily, kFallback, kNone };
+enum class ChosenBy { kMatch, kFamily, kFallback, kEmoji, kNone };
 
 const char* chosen_word(ChosenBy by) {
   switch (by) {
     case ChosenBy::kMatch: return "match";
     case ChosenBy::kFamily: return "same family";
     case ChosenBy::kFallback: return "fallback";
+    case ChosenBy::kEmoji: return "colour emoji";
     case ChosenBy::kNone: break;
   }
   return "none";
@@ -128,6 +104,7 @@ const char* chosen_word(ChosenBy by) {
 struct Choice {
   std::optional<std::size_t> face;
   ChosenBy by = ChosenBy::kNone;
+  friend bool operator==(const Choice&, const Choice&) = default;
 };
 
 // The style score of the match's exact-family pass: weight counts twice,
@@ -150,22 +127,116 @@ std::vector<std::size_t> by_score(std::vector<std::size_t> faces, const Coverage
   return faces;
 }
 
-// The face for each cluster: the matched face when it has every character
-// the cluster needs, else the first that does among the other faces of its
-// family, then among every face of the catalogue, each group by style score.
-std::vector<Choice> choose_faces(const std::vector<Cluster>& clusters, CoverageIndex& index,
-                                 const select::Request& request,
-                                 std::optional<std::size_t> matched) {
-  std::vector<Choice> choices(clusters.size());
-  std::vector<std::size_t> open(clusters.size());
-  for (std::size_t i = 0; i < open.size(); ++i) open[i] = i;
+// The kinds of need, for ranking faces.
+enum NeedKind : int {
+  kPlain,      // text presentation: faces that are not colour faces first
+  kEmoji,      // emoji presentation: colour faces first
+  kEastAsian,  // Han and its neighbours with a language: faces made for it first
+  kKinds
+};
 
-  // Each stage resolves what it can of the clusters still open.
-  const auto stage = [&](const std::vector<std::size_t>& order, ChosenBy by) {
-    if (open.empty() || order.empty()) return;
-    std::vector<std::vector<char32_t>> sets;
-    for (std::size_t c : open) sets.push_back(clusters[c].needed);
-    const auto found = index.first_having_each(order, sets);
+int need_kind(const Cluster& c, bool have_language) {
+  if (c.presentation == Presentation::kEmoji) return kEmoji;
+  if (c.east_asian && have_language) return kEastAsian;
+  return kPlain;
+}
+
+// The distinct needs of a text's clusters (a text of a million characters
+// has a few thousand distinct ones), and where each cluster is with the index
+// of its need: what is kept of a text, in linear time and little memory.
+struct Needs {
+  struct At {
+    std::size_t offset, length, need;
+  };
+  std::vector<Need> needs;
+  std::vector<At> clusters;
+};
+
+std::optional<Needs> needs_of(const std::string& text, bool have_language) {
+  Needs out;
+  std::unordered_map<std::u32string, std::size_t> seen;
+  std::u32string key;
+  const bool ok = for_each_cluster(text, [&](Cluster& c) {
+    const int kind = need_kind(c, have_language);
+    key.assign(1, static_cast<char32_t>(kind));
+    for (const std::vector<char32_t>& form : c.forms) {
+      key.append(form.begin(), form.end());
+      key.push_back(0xFFFFFFFF);  // no code point: ends a form
+    }
+    auto it = seen.find(key);
+    if (it == seen.end()) {
+      it = seen.emplace(key, out.needs.size()).first;
+      out.needs.push_back({std::move(c.forms), kind});
+    }
+    out.clusters.push_back({c.offset, c.length, it->second});
+  });
+  if (!ok || out.clusters.empty()) return std::nullopt;
+  return out;
+}
+
+// The face for each need: a colour face for emoji presentation when one draws
+// it (the first in the order below); otherwise the matched face when it draws
+// it, else the best of the other faces of its family, then of every face of
+// the catalogue, each group in style-score order. Within a group a face of
+// the request's language goes first for East Asian needs, and colour faces go
+// last for text.
+std::vector<Choice> choose_faces(const std::vector<Need>& needs, CoverageIndex& index,
+                                 const select::Request& request, std::optional<std::size_t> matched,
+                                 const std::string& lang) {
+  std::vector<Choice> choices(needs.size());
+  const CoverageIndex::Rank rank = [&lang](int kind, const FaceLanguage& l) {
+    switch (kind) {
+      case kEmoji: return l.color ? 0 : 1;
+      case kEastAsian: return language_rank(l, lang) + (l.color ? 4 : 0);
+      default: return l.color ? 1 : 0;
+    }
+  };
+
+  // The three groups of faces, in order.
+  std::vector<bool> tried(index.size(), false);
+  std::vector<std::pair<std::vector<std::size_t>, ChosenBy>> groups;
+  if (matched) {
+    groups.push_back({{*matched}, ChosenBy::kMatch});
+    tried[*matched] = true;
+    std::vector<std::size_t> family;
+    const char* name = index.entry(*matched).family;
+    for (std::size_t i = 0; i < index.size(); ++i)
+      if (!tried[i] && equal_ignore_case(index.entry(i).family, name))
+        family.push_back(i), tried[i] = true;
+    groups.push_back({by_score(std::move(family), index, request), ChosenBy::kFamily});
+  }
+  std::vector<std::size_t> rest;
+  for (std::size_t i = 0; i < index.size(); ++i)
+    if (!tried[i]) rest.push_back(i);
+  groups.push_back({by_score(std::move(rest), index, request), ChosenBy::kFallback});
+
+  std::vector<std::size_t> open;
+  // Emoji first, along every group at once: only a colour face will do here.
+  for (std::size_t n = 0; n < needs.size(); ++n)
+    if (needs[n].kind == kEmoji) open.push_back(n);
+  if (!open.empty()) {
+    std::vector<std::size_t> all;
+    for (const auto& g : groups) all.insert(all.end(), g.first.begin(), g.first.end());
+    std::vector<Need> asked;
+    for (std::size_t n : open) asked.push_back(needs[n]);
+    const CoverageIndex::Rank colour_only = [](int, const FaceLanguage& l) {
+      return l.color ? 0 : 1000;
+    };
+    const auto found = index.best_drawing_each(all, asked, kKinds, colour_only);
+    for (std::size_t k = 0; k < open.size(); ++k)
+      if (found[k] && index.language(*found[k]).color)
+        choices[open[k]] = {found[k], ChosenBy::kEmoji};
+  }
+
+  open.clear();
+  for (std::size_t n = 0; n < needs.size(); ++n)
+    if (!choices[n].face) open.push_back(n);
+  for (const auto& [order, by] : groups) {
+    if (open.empty()) break;
+    if (order.empty()) continue;
+    std::vector<Need> asked;
+    for (std::size_t n : open) asked.push_back(needs[n]);
+    const auto found = index.best_drawing_each(order, asked, kKinds, rank);
     std::vector<std::size_t> still;
     for (std::size_t k = 0; k < open.size(); ++k) {
       if (found[k])
@@ -174,23 +245,7 @@ std::vector<Choice> choose_faces(const std::vector<Cluster>& clusters, CoverageI
         still.push_back(open[k]);
     }
     open = std::move(still);
-  };
-
-  std::vector<bool> tried(index.size(), false);
-  if (matched) {
-    stage({*matched}, ChosenBy::kMatch);
-    tried[*matched] = true;
-    std::vector<std::size_t> family;
-    const char* name = index.entry(*matched).family;
-    for (std::size_t i = 0; i < index.size(); ++i)
-      if (!tried[i] && equal_ignore_case(index.entry(i).family, name))
-        family.push_back(i), tried[i] = true;
-    stage(by_score(std::move(family), index, request), ChosenBy::kFamily);
   }
-  std::vector<std::size_t> rest;
-  for (std::size_t i = 0; i < index.size(); ++i)
-    if (!tried[i]) rest.push_back(i);
-  stage(by_score(std::move(rest), index, request), ChosenBy::kFallback);
   return choices;
 }
 
@@ -207,16 +262,29 @@ FaceRow face_row(const FontEntry& e) {
 // A run of clusters with the same face (or of clusters no face draws).
 struct Run {
   std::size_t offset, length;
-  std::vector<char32_t> cps;
   Choice choice;
+  std::vector<char32_t> needed;  // for a run no face draws: what its clusters need
 };
+
+// The code points of the run's text (valid UTF-8).
+std::vector<char32_t> run_code_points(const std::string& text, const Run& run) {
+  std::vector<char32_t> out;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  for (std::size_t i = run.offset; i < run.offset + run.length;) {
+    char32_t cp = 0;
+    const std::size_t n = utf8_char(bytes + i, text.size() - i, cp);
+    if (n == 0) break;
+    out.push_back(cp);
+    i += n;
+  }
+  return out;
+}
 
 // The run's text for a line: quoted, with characters that show nothing
 // (controls, joiners) and quotes as escapes.
-std::string shown_text(const std::string& text, const Run& run) {
+std::string shown_text(const std::vector<char32_t>& cps) {
   std::string out = "\"";
-  std::size_t bad = 0;
-  for (char32_t cp : decode_utf8(text.substr(run.offset, run.length), bad).value_or(run.cps)) {
+  for (char32_t cp : cps) {
     if (cp == '"' || cp == '\\')
       out += '\\', out += static_cast<char>(cp);
     else if (!needs_glyph(cp))
@@ -251,31 +319,51 @@ std::string json_code_points(const std::vector<char32_t>& cps, bool (*keep)(char
   return out + "]";
 }
 
-constexpr const char* kTextHelp = R"(usage: vornelix text TEXT [match's options] [--json]
+// "1 grapheme cluster", "3 grapheme clusters".
+std::string clusters_word(std::size_t n) {
+  return std::to_string(n) + (n == 1 ? " grapheme cluster" : " grapheme clusters");
+}
 
-Splits TEXT (UTF-8) into grapheme clusters and tells, run by run, which
-installed face draws it. A face draws a cluster when its character map has
-every character of it (controls and default-ignorable characters such as
-joiners and variation selectors need no glyph). For each cluster:
+constexpr const char* kTextHelp = R"(usage: vornelix text TEXT [match's options] [--json]
+       vornelix text - [options]          (TEXT from standard input)
+       vornelix text --file FILE [options] (TEXT from FILE; - for standard input)
+
+Splits TEXT (UTF-8, any length) into grapheme clusters (what a reader counts
+as one character: a letter with its accents, an emoji sequence) and tells,
+run by run, which installed face draws it. A face draws a cluster when its
+character map has every character of it, or of its composed (NFC) or
+decomposed (NFD) form, as a shaper would use them. Controls and
+default-ignorable characters (joiners, variation selectors, tags) need no
+glyph: they are never counted as missing, here or in `list`.
+For each cluster:
+  0. emoji presentation (U+FE0F, a ZWJ, skin-tone, flag, keycap or tag
+     sequence, or a character ICU gives emoji presentation) goes first to a
+     colour face (CBDT, sbix, COLR or SVG tables) that draws it;
   1. the face `vornelix match` chooses for the request, when it draws it;
-  2. else the first of the other faces of that family that draws it;
-  3. else the first of all the other installed faces that draws it.
+  2. else the best of the other faces of that family that draws it;
+  3. else the best of all the other installed faces that draws it.
 Within 2 and 3 the faces are ranked by the match's style score (the weight
-counts twice, the slant once), catalogue (registration) order among equals.
+counts twice, the slant once), catalogue (registration) order among equals;
+before that, for Han, kana, Hangul, bopomofo and CJK punctuation, a face made
+for the language (--lang, else LANG: zh-CN, zh-TW, zh-HK, ja, ko, as its
+family name's tag, its name table or its code pages say) goes first, and for
+text presentation (U+FE0E, or no emoji presentation) colour faces go last.
 When match finds no face (without --family, or for a family that is not
-installed) every cluster takes step 3.
-Clusters that no installed face draws are reported with their code points;
-unassigned and private-use characters are named as such.
+installed) every cluster takes step 3, and a --family that resolves to
+nothing is said on standard error.
+Clusters that no installed face draws are reported with the code points
+they need; unassigned and private-use characters are named as such.
 
 The request options are those of match: --family, --style, --weight,
 --bold, --slant, --italic, --lang, --pixelsize, --size, --no-outline.
 Plain output is one run per line: the quoted text, the face (family /
 style), its file and face index, and how it was chosen (match, same family,
-fallback). --json prints one object with the matched face and the runs.
-The characters of each face are kept in the cache profile; a face is read
-again only when its file changes.
+fallback, colour emoji). --json prints one object with the matched face and
+the runs. The characters and language of each face are kept in the cache
+profile; a face is read again only when its file changes.
 exit status: 0 every cluster drawn, 1 some cluster no installed face draws,
-2 usage error (TEXT that is not valid UTF-8 names the byte offset)
+2 usage error (TEXT that is empty or not valid UTF-8, which names the byte
+offset; a FILE that cannot be read)
 )";
 
 }  // namespace
@@ -283,92 +371,161 @@ exit status: 0 every cluster drawn, 1 some cluster no installed face draws,
 int cmd_text(Args& args) {
   if (args.help()) return std::fputs(kTextHelp, stdout), kFound;
   const bool json = args.flag("--json");
+  const std::optional<std::string> file = args.value("--file");
   pattern::PatternPtr request(read_request(args));
   if (request == nullptr) return kUsage;
   const std::vector<std::string> words = args.positional();
   if (!args.error().empty()) return fail(args.error());
-  if (words.size() != 1) return fail("text takes exactly one TEXT (see --help)");
-  const std::string& text = words[0];
-  if (text.empty()) return fail("TEXT is empty");
-  std::size_t bad = 0;
-  if (!decode_utf8(text, bad)) return fail_not_utf8("TEXT", text, bad);
-  const std::vector<Cluster> clusters = clusters_of(text);
-  if (clusters.empty()) return fail("out of memory while splitting TEXT into characters");
+  std::string text, what = "TEXT";
+  if (file) {
+    if (!words.empty()) return fail("text takes TEXT or --file FILE, not both (see --help)");
+    std::string problem;
+    std::optional<std::string> read = read_all(*file, problem);
+    if (!read) return fail(problem);
+    text = std::move(*read);
+    what = *file == "-" ? "standard input" : *file;
+  } else {
+    if (words.size() != 1) return fail("text takes exactly one TEXT (see --help)");
+    if (words[0] == "-") {
+      std::string problem;
+      std::optional<std::string> read = read_all("-", problem);
+      if (!read) return fail(problem);
+      text = std::move(*read);
+      what = "standard input";
+    } else {
+      text = words[0];
+    }
+  }
+  if (const std::optional<std::string> problem = text_input_problem(what, text))
+    return fail(*problem);
+
+  // The language for East Asian text: --lang, else LANG.
+  std::string lang;
+  if (request->lang != nullptr && request->lang[0] != '\0')
+    lang = language_of_tag(request->lang);
+  else if (const char* env = platform::env_get("LANG"))
+    lang = language_of_tag(env);
+  const std::optional<Needs> split = needs_of(text, east_asian_language(lang));
+  if (!split) return fail("out of memory while splitting " + what + " into characters");
+  const Needs& needs = *split;
 
   if (const int status = start_with_faces(json, "null"); status != kFound) return status;
   const select::Request r = select::request_of(*request);
   CoverageIndex index;
   std::optional<std::size_t> matched;
   if (const auto selection = select::select_entry(r)) matched = index.position_of(selection->entry);
-  const std::vector<Choice> choices = choose_faces(clusters, index, r, matched);
+  FcChar8* family = nullptr;
+  const bool named_family =
+      FcPatternGetString(request.get(), FC_FAMILY, 0, &family) == FcResultMatch &&
+      family != nullptr;
+  const std::vector<Choice> need_choices = choose_faces(needs.needs, index, r, matched, lang);
   (void)index.save();
 
   std::vector<Run> runs;
-  for (std::size_t i = 0; i < clusters.size(); ++i) {
-    const Cluster& c = clusters[i];
-    if (!runs.empty() && runs.back().choice.face == choices[i].face &&
-        runs.back().choice.by == choices[i].by) {
-      Run& run = runs.back();
-      run.length += c.length;
-      run.cps.insert(run.cps.end(), c.cps.begin(), c.cps.end());
-    } else {
-      runs.push_back({c.offset, c.length, c.cps, choices[i]});
-    }
-  }
-
   std::size_t undrawn = 0;
   std::vector<char32_t> undrawn_cps;
-  for (std::size_t i = 0; i < clusters.size(); ++i)
-    if (!choices[i].face) {
+  for (const Needs::At& c : needs.clusters) {
+    const Choice& choice = need_choices[c.need];
+    if (!runs.empty() && runs.back().choice == choice)
+      runs.back().length += c.length;
+    else
+      runs.push_back({c.offset, c.length, choice, {}});
+    if (!choice.face) {
       ++undrawn;
-      for (char32_t cp : clusters[i].needed) undrawn_cps.push_back(cp);
+      const std::vector<char32_t>& given = needs.needs[c.need].forms.front();
+      undrawn_cps.insert(undrawn_cps.end(), given.begin(), given.end());
+      runs.back().needed.insert(runs.back().needed.end(), given.begin(), given.end());
     }
-
+  }
   if (json) {
     std::string out = "{\"match\": ";
     out += matched ? json_object(face_row(index.entry(*matched))) : "null";
     out += ", \"runs\": [";
     for (std::size_t k = 0; k < runs.size(); ++k) {
       const Run& run = runs[k];
+      const std::vector<char32_t> cps = run_code_points(text, run);
       if (k > 0) out += ", ";
       out += "{\"text\": " + json_string(text.substr(run.offset, run.length)) +
              ", \"offset\": " + std::to_string(run.offset) +
              ", \"length\": " + std::to_string(run.length) +
-             ", \"code_points\": " + json_code_points(run.cps, nullptr) + ", \"face\": " +
+             ", \"code_points\": " + json_code_points(cps, nullptr) + ", \"face\": " +
              (run.choice.face ? json_object(face_row(index.entry(*run.choice.face))) : "null") +
              ", \"chosen_by\": " +
              (run.choice.face ? "\"" + std::string(chosen_word(run.choice.by)) + "\"" : "null") +
-             ", \"unassigned\": " + json_code_points(run.cps, unassigned) +
-             ", \"private_use\": " + json_code_points(run.cps, private_use) + "}";
+             ", \"unassigned\": " + json_code_points(cps, unassigned) +
+             ", \"private_use\": " + json_code_points(cps, private_use) + "}";
     }
     out += "]}";
     std::puts(out.c_str());
   } else {
+    std::string out;
     for (const Run& run : runs) {
-      std::string line = shown_text(text, run) + "  ";
+      const std::vector<char32_t> cps = run_code_points(text, run);
+      out += shown_text(cps) + "  ";
       if (run.choice.face) {
         const FontEntry& e = index.entry(*run.choice.face);
-        line += std::string(e.family) + " / " + e.style + "  " + e.file + " #" +
-                std::to_string(e.index) + "  " + chosen_word(run.choice.by);
-        if (const std::string n = noted(run.cps, false); !n.empty()) line += "  (" + n + ")";
+        out += std::string(e.family) + " / " + e.style + "  " + e.file + " #" +
+               std::to_string(e.index) + "  " + chosen_word(run.choice.by);
+        if (const std::string n = noted(cps, false); !n.empty()) out += "  (" + n + ")";
       } else {
-        line += "no installed face draws " + noted(run.cps, true);
+        out += "no installed face draws " + noted(run.needed, true);
       }
-      std::puts(line.c_str());
+      out += '\n';
     }
+    std::fputs(out.c_str(), stdout);
+  }
+  if (named_family && !matched) {
+    // The request's family gave nothing: say so, and what was used.
+    std::string used;
+    std::vector<std::string> seen;
+    for (const Run& run : runs)
+      if (run.choice.face) {
+        const std::string name = index.entry(*run.choice.face).family;
+        if (std::find(seen.begin(), seen.end(), name) == seen.end()) seen.push_back(name);
+      }
+    for (std::size_t k = 0; k < seen.size() && k < 3; ++k) used += (k == 0 ? "" : ", ") + seen[k];
+    if (seen.size() > 3) used += " and " + std::to_string(seen.size() - 3) + " more";
+    std::fprintf(stderr, "vornelix: the family \"%s\" resolves to no installed face (%s); %s\n",
+                 reinterpret_cast<const char*>(family),
+                 no_match_reason(request.get(), false).c_str(),
+                 used.empty() ? "no fallback face draws the text either"
+                              : ("the text went to fallback faces instead: " + used).c_str());
   }
   if (undrawn == 0) return kFound;
   std::sort(undrawn_cps.begin(), undrawn_cps.end());
   undrawn_cps.erase(std::unique(undrawn_cps.begin(), undrawn_cps.end()), undrawn_cps.end());
+  const std::size_t distinct = undrawn_cps.size();
+  std::string listed;
+  if (distinct > 24) {  // the first ones; the lines above name every one
+    undrawn_cps.resize(24);
+    listed = noted(undrawn_cps, true) + ", ...";
+  } else {
+    listed = noted(undrawn_cps, true);
+  }
   return nothing("no installed face draws " + std::to_string(undrawn) + " of the " +
-                 std::to_string(clusters.size()) + " characters (" + noted(undrawn_cps, true) +
-                 "); 'vornelix fonts add DIR' registers more fonts");
+                 clusters_word(needs.clusters.size()) +
+                 " (characters as a reader counts them) of " + what + "; they need " +
+                 std::to_string(distinct) +
+                 (distinct == 1 ? " code point: " : " distinct code points: ") + listed +
+                 "; 'vornelix fonts add DIR' registers more fonts");
 }
 
 // ---- list --char, --text, --lang --------------------------------------------
 
-int list_covering(const std::optional<std::string>& family, const std::vector<char32_t>& chars,
-                  const std::string& what, bool json, const std::string& remark) {
+namespace {
+
+// "U+0065 U+0301" for a need's form as given.
+std::string need_name(const Need& n) {
+  std::string out;
+  for (char32_t cp : n.forms.front()) out += (out.empty() ? "" : " ") + code_point_name(cp);
+  return out;
+}
+
+}  // namespace
+
+int list_covering(const std::optional<std::string>& family, const std::vector<Need>& items,
+                  const std::string& what, bool json, const std::string& remark,
+                  const std::string& lang) {
   pattern::PatternPtr request(FcPatternCreate());
   if (request == nullptr) return fail("out of memory");
   if (family)
@@ -377,8 +534,7 @@ int list_covering(const std::optional<std::string>& family, const std::vector<ch
   const pattern::FontSetPtr set(FcFontList(nullptr, request.get(), nullptr));
   if (set == nullptr) return fail("out of memory");
   CoverageIndex index;
-  const std::vector<std::size_t> missing = index.missing_counts(chars);
-  (void)index.save();
+  const std::vector<std::size_t> missing = index.missing_needs(items);
 
   // The listed faces in catalogue order, with what each lacks.
   struct Listed {
@@ -389,6 +545,7 @@ int list_covering(const std::optional<std::string>& family, const std::vector<ch
     if (const auto at = index.position_of(set->fonts[i]->entry))
       listed.push_back({*at, missing[*at]});
   if (listed.empty()) {
+    (void)index.save();
     if (json) std::puts("[]");
     return nothing(list_no_match_reason(family));
   }
@@ -396,14 +553,31 @@ int list_covering(const std::optional<std::string>& family, const std::vector<ch
   for (const Listed& l : listed)
     if (l.missing == 0) full.push_back(l);
   const std::string count =
-      std::to_string(chars.size()) + (chars.size() == 1 ? " character" : " characters");
+      std::to_string(items.size()) + (items.size() == 1 ? " character" : " characters");
   if (!full.empty()) {
+    // For East Asian characters, the faces made for the language first.
+    const bool east_asian =
+        std::any_of(items.begin(), items.end(), [](const Need& n) { return n.kind == kEastAsian; });
+    if (east_asian) {
+      std::vector<int> rank(full.size());
+      for (std::size_t k = 0; k < full.size(); ++k)
+        rank[k] = language_rank(index.language(full[k].at), lang);
+      std::vector<std::size_t> order(full.size());
+      for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+      std::stable_sort(order.begin(), order.end(),
+                       [&](std::size_t a, std::size_t b) { return rank[a] < rank[b]; });
+      std::vector<Listed> sorted;
+      for (std::size_t k : order) sorted.push_back(full[k]);
+      full = std::move(sorted);
+    }
+    (void)index.save();
     std::vector<FaceRow> rows;
     for (const Listed& l : full) rows.push_back(face_row(index.entry(l.at)));
     if (json)
       print_json(rows, true);
     else
       print_table(rows, "FAMILY (CATALOGUE)");
+    if (east_asian) note("faces made for " + lang + " come first (--lang, else LANG)");
     if (!remark.empty()) note(remark);
     return kFound;
   }
@@ -411,6 +585,15 @@ int list_covering(const std::optional<std::string>& family, const std::vector<ch
   // None draws them all: the closest few, fewest missing first.
   std::stable_sort(listed.begin(), listed.end(),
                    [](const Listed& a, const Listed& b) { return a.missing < b.missing; });
+  const std::string where = family ? " of a family containing \"" + *family + "\"" : std::string();
+  if (listed.front().missing == items.size()) {
+    // Not even one of them: a list of faces that lack them all would mislead.
+    (void)index.save();
+    if (json) std::puts("[]");
+    return nothing("no installed face" + where + " draws any of " + what +
+                   (remark.empty() ? "" : " (" + remark + ")") +
+                   "; 'vornelix fonts add DIR' registers more fonts");
+  }
   listed.resize(std::min<std::size_t>(listed.size(), 5));
   if (json) {
     std::string out = "[";
@@ -425,20 +608,19 @@ int list_covering(const std::optional<std::string>& family, const std::vector<ch
     for (const Listed& l : listed) {
       const FontEntry& e = index.entry(l.at);
       std::string lacks;
-      if (chars.size() <= 8) {
+      if (items.size() <= 8) {
         // Name what it lacks when the list is short enough to read.
         const Coverage& c = index.coverage(l.at);
-        for (char32_t cp : chars)
-          if (!c.has(cp)) lacks += (lacks.empty() ? " (" : ", ") + code_point_name(cp);
+        for (const Need& n : items)
+          if (!c.draws(n)) lacks += (lacks.empty() ? " (" : ", ") + need_name(n);
         if (!lacks.empty()) lacks += ")";
       }
       std::printf("  %s / %s  %s #%u  lacks %zu of %zu%s\n", e.family, e.style, e.file, e.index,
-                  l.missing, chars.size(), lacks.c_str());
+                  l.missing, items.size(), lacks.c_str());
     }
   }
-  return nothing("no installed face" +
-                 (family ? " of a family containing \"" + *family + "\"" : std::string()) +
-                 " draws all of " + what + "; the closest lacks " +
+  (void)index.save();
+  return nothing("no installed face" + where + " draws all of " + what + "; the closest lacks " +
                  std::to_string(listed.front().missing) + " of " + count +
                  (remark.empty() ? "" : " (" + remark + ")"));
 }
@@ -447,22 +629,38 @@ int list_by_characters(const std::optional<std::string>& family,
                        const std::vector<std::string>& char_values,
                        const std::optional<std::string>& text,
                        const std::optional<std::string>& lang, bool json) {
-  std::vector<char32_t> chars;
+  // The language for East Asian characters: --lang, else LANG.
+  std::string language;
+  if (lang)
+    language = language_of_tag(*lang);
+  else if (const char* env = platform::env_get("LANG"))
+    language = language_of_tag(env);
+  const bool have_language = east_asian_language(language);
+
+  std::vector<Need> items;
   std::vector<std::string> what;
+  std::vector<char32_t> no_glyph, asked;  // characters given that need no glyph; all given
+  const auto add_char = [&](char32_t cp) {
+    asked.push_back(cp);
+    if (!needs_glyph(cp)) return no_glyph.push_back(cp);
+    items.push_back({{{cp}}, kPlain});
+  };
   for (const std::string& v : char_values) {
     const std::optional<char32_t> cp = parse_char(v);
-    if (!cp)
-      return fail("--char takes U+XXXX, hexadecimal digits or one character, not '" + v + "'");
-    chars.push_back(*cp);
+    if (!cp) return fail(char_problem(v));
+    add_char(*cp);
     what.push_back(code_point_name(*cp));
   }
   if (text) {
-    std::size_t bad = 0;
-    const auto cps = decode_utf8(*text, bad);
-    if (!cps) return fail_not_utf8("--text", *text, bad);
-    if (cps->empty()) return fail("--text is empty");
-    for (char32_t cp : *cps)
-      if (needs_glyph(cp)) chars.push_back(cp);
+    if (const std::optional<std::string> problem = text_input_problem("--text", *text))
+      return fail(*problem);
+    for (const Cluster& c : clusters_of(*text)) {
+      asked.insert(asked.end(), c.cps.begin(), c.cps.end());
+      for (char32_t cp : c.cps)
+        if (!needs_glyph(cp)) no_glyph.push_back(cp);
+      if (c.needed.empty()) continue;
+      items.push_back({c.forms, need_kind(c, have_language)});
+    }
     what.push_back("the characters of the text");
   }
   if (lang) {
@@ -470,18 +668,46 @@ int list_by_characters(const std::optional<std::string>& family,
     if (!cps)
       return fail("ICU's locale data knows no standard characters of the language '" + *lang +
                   "' (try a code such as ko, ja, ru or pt_BR)");
-    chars.insert(chars.end(), cps->begin(), cps->end());
+    for (char32_t cp : *cps)
+      if (needs_glyph(cp)) items.push_back({{{cp}}, kPlain});
     what.push_back("the " + std::to_string(cps->size()) + " standard characters of " + *lang);
   }
-  std::sort(chars.begin(), chars.end());
-  chars.erase(std::unique(chars.begin(), chars.end()), chars.end());
-  if (chars.empty()) return fail("--text holds no character that needs a glyph");
+  // East Asian single characters rank faces by language as text's clusters do.
+  for (Need& n : items)
+    if (n.kind == kPlain && have_language && n.forms.size() == 1 && n.forms[0].size() == 1) {
+      std::string one;
+      append_utf8(one, n.forms[0][0]);
+      const std::vector<Cluster> c = clusters_of(one);
+      if (!c.empty() && c.front().east_asian) n.kind = kEastAsian;
+    }
+  // Each distinct item once.
+  std::sort(items.begin(), items.end(), [](const Need& a, const Need& b) {
+    return a.forms != b.forms ? a.forms < b.forms : a.kind < b.kind;
+  });
+  items.erase(std::unique(items.begin(), items.end(),
+                          [](const Need& a, const Need& b) { return a.forms == b.forms; }),
+              items.end());
+  std::sort(no_glyph.begin(), no_glyph.end());
+  no_glyph.erase(std::unique(no_glyph.begin(), no_glyph.end()), no_glyph.end());
+  std::string skipped;
+  for (char32_t cp : no_glyph) skipped += (skipped.empty() ? "" : ", ") + code_point_name(cp);
+  const std::string why_skipped =
+      " needs no glyph of its own (controls and default-ignorable characters such as joiners "
+      "and variation selectors are drawn by every face)";
+  if (items.empty())
+    return fail(skipped.empty() ? "--text holds no character that needs a glyph"
+                                : skipped + why_skipped + "; give a character that needs one");
   std::string described;
   for (std::size_t i = 0; i < what.size(); ++i)
     described += (i == 0 ? "" : i + 1 == what.size() ? " and " : ", ") + what[i];
   // Named, as such a character is rarely what was meant.
-  const std::string odd = noted(chars, false);
-  return list_covering(family, chars, described, json, odd.empty() ? "" : "asked for " + odd);
+  std::sort(asked.begin(), asked.end());
+  asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
+  std::string remark;
+  if (const std::string odd = noted(asked, false); !odd.empty()) remark = "asked for " + odd;
+  if (!skipped.empty())
+    remark += (remark.empty() ? "" : "; ") + skipped + why_skipped + ", so it is not asked for";
+  return list_covering(family, items, described, json, remark, language);
 }
 
 }  // namespace vx::cli

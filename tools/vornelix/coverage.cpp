@@ -52,6 +52,11 @@ std::size_t Coverage::count_of(std::span<const char32_t> cps) const noexcept {
   return n;
 }
 
+bool Coverage::draws(const Need& need) const noexcept {
+  return std::any_of(need.forms.begin(), need.forms.end(),
+                     [this](const std::vector<char32_t>& form) { return has_all(form); });
+}
+
 std::size_t Coverage::count_in(char32_t first, char32_t last) const noexcept {
   std::size_t n = 0;
   for (const CodeRange& r : ranges_) {
@@ -136,6 +141,17 @@ std::optional<Coverage> file_coverage(FT_Library library, platform::FontFile& fi
   return freetype_coverage(library, file, index);
 }
 
+// As face_facts, for a font file open already.
+std::optional<FaceFacts> file_facts(FT_Library library, platform::FontFile& file, long index) {
+  std::optional<Coverage> coverage = file_coverage(library, file, index);
+  if (!coverage) return std::nullopt;
+  FaceFacts facts{std::move(*coverage), {}};
+  if (library != nullptr && index >= 0)
+    if (const catalogue::FacePtr face = catalogue::open_file_face(library, file, index))
+      facts.language = face_language(face.get());
+  return facts;
+}
+
 }  // namespace
 
 std::optional<Coverage> face_coverage(FT_Library library, const char* path, long index) {
@@ -144,11 +160,17 @@ std::optional<Coverage> face_coverage(FT_Library library, const char* path, long
   return file_coverage(library, file, index);
 }
 
+std::optional<FaceFacts> face_facts(FT_Library library, const char* path, long index) {
+  platform::FontFile file;
+  if (!file.open(path)) return std::nullopt;
+  return file_facts(library, file, index);
+}
+
 // ---- The stored record ------------------------------------------------------
 
 namespace {
 
-constexpr char kMagic[4] = {'V', 'X', 'C', '1'};
+constexpr char kMagic[4] = {'V', 'X', 'C', '2'};
 constexpr std::size_t kHeaderSize = 4 + kStatusSize + 4;
 
 // Unsigned LEB128: seven bits a byte, low bits first. Most gaps between
@@ -181,8 +203,9 @@ bool same_file(const std::uint8_t* stored, const std::uint8_t (&now)[kStatusSize
 
 }  // namespace
 
-std::string coverage_record_encode(const Coverage& coverage,
+std::string coverage_record_encode(const FaceFacts& facts,
                                    const std::uint8_t (&status)[kStatusSize]) {
+  const Coverage& coverage = facts.coverage;
   std::string out(kMagic, sizeof kMagic);
   out.append(reinterpret_cast<const char*>(status), kStatusSize);
   std::uint8_t count[4];
@@ -194,11 +217,15 @@ std::string coverage_record_encode(const Coverage& coverage,
     put_varint(out, r.last - r.first);
     next = r.last + 2;  // ranges are apart: one code point at least between them
   }
-  return out;
+  std::string language = face_language_encode(facts.language);
+  if (language.size() > 0xFFFF) language.resize(0);  // no face has that many name languages
+  out.push_back(static_cast<char>(language.size() & 0xFF));
+  out.push_back(static_cast<char>(language.size() >> 8));
+  return out + language;
 }
 
-std::optional<Coverage> coverage_record_decode(const std::string& value,
-                                               const std::uint8_t (&status)[kStatusSize]) {
+std::optional<FaceFacts> coverage_record_decode(const std::string& value,
+                                                const std::uint8_t (&status)[kStatusSize]) {
   if (value.size() < kHeaderSize || std::memcmp(value.data(), kMagic, sizeof kMagic) != 0)
     return std::nullopt;
   if (!same_file(reinterpret_cast<const std::uint8_t*>(value.data()) + 4, status))
@@ -219,8 +246,16 @@ std::optional<Coverage> coverage_record_decode(const std::string& value,
     ranges.push_back({static_cast<char32_t>(first), static_cast<char32_t>(last)});
     next = last + 2;
   }
-  if (at != value.size()) return std::nullopt;
-  return Coverage::from_ranges(std::move(ranges));
+  if (value.size() - at < 2) return std::nullopt;
+  const std::size_t length = static_cast<unsigned char>(value[at]) |
+                             static_cast<std::size_t>(static_cast<unsigned char>(value[at + 1]))
+                                 << 8;
+  at += 2;
+  if (value.size() - at != length) return std::nullopt;
+  std::optional<FaceLanguage> language =
+      face_language_decode(std::string_view(value).substr(at, length));
+  if (!language) return std::nullopt;
+  return FaceFacts{Coverage::from_ranges(std::move(ranges)), std::move(*language)};
 }
 
 // ---- The index --------------------------------------------------------------
@@ -268,8 +303,8 @@ std::optional<std::size_t> CoverageIndex::position_of(const FontEntry* e) const 
   return it->second;
 }
 
-std::optional<Coverage> CoverageIndex::read_kept(std::size_t i,
-                                                 const std::uint8_t (&status)[kStatusSize]) {
+std::optional<FaceFacts> CoverageIndex::read_kept(std::size_t i,
+                                                  const std::uint8_t (&status)[kStatusSize]) {
   if (!store_->reads()) return std::nullopt;
   char key[catalogue::kKeySize];
   if (!catalogue::format_cache_key(entries_[i]->file, entries_[i]->index, key)) return std::nullopt;
@@ -279,18 +314,18 @@ std::optional<Coverage> CoverageIndex::read_kept(std::size_t i,
   return coverage_record_decode(*value, status);
 }
 
-Coverage CoverageIndex::load(std::size_t i) {
+FaceFacts CoverageIndex::load(std::size_t i) {
   const FontEntry& e = *entries_[i];
   std::uint8_t status[kStatusSize];
   if (!platform::file_status(e.file, status)) return {};  // gone since the build
-  if (std::optional<Coverage> kept = read_kept(i, status)) return std::move(*kept);
+  if (std::optional<FaceFacts> kept = read_kept(i, status)) return std::move(*kept);
   ++computed_;
   // The coverage, and the status kept with it, come from one descriptor.
   platform::FontFile file;
   const bool opened = file.open(e.file);
-  Coverage fresh = opened ? file_coverage(store_->library.get(), file, static_cast<long>(e.index))
-                                .value_or(Coverage{})
-                          : Coverage{};
+  FaceFacts fresh = opened ? file_facts(store_->library.get(), file, static_cast<long>(e.index))
+                                 .value_or(FaceFacts{})
+                           : FaceFacts{};
   char key[catalogue::kKeySize];
   if (store_->keeps() && catalogue::format_cache_key(e.file, e.index, key)) {
     const std::string value = coverage_record_encode(fresh, opened ? file.status() : status);
@@ -301,10 +336,14 @@ Coverage CoverageIndex::load(std::size_t i) {
   return fresh;
 }
 
-const Coverage& CoverageIndex::coverage(std::size_t i) {
-  if (held_[i] == nullptr) held_[i] = std::make_unique<Coverage>(load(i));
+const FaceFacts& CoverageIndex::facts(std::size_t i) {
+  if (held_[i] == nullptr) held_[i] = std::make_unique<FaceFacts>(load(i));
   return *held_[i];
 }
+
+const Coverage& CoverageIndex::coverage(std::size_t i) { return facts(i).coverage; }
+
+const FaceLanguage& CoverageIndex::language(std::size_t i) { return facts(i).language; }
 
 void CoverageIndex::pass_begin() {
   pass_start_ns_ = now_ns();
@@ -343,11 +382,27 @@ std::vector<std::vector<std::size_t>> CoverageIndex::missing_counts_each(
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     // A pass over every face holds none of them: at 16,000 faces that
     // would be a lot of memory for one answer.
-    Coverage loaded;
-    const Coverage* c = held_[i].get();
-    if (c == nullptr) loaded = load(i), c = &loaded;
+    FaceFacts loaded;
+    const FaceFacts* f = held_[i].get();
+    if (f == nullptr) loaded = load(i), f = &loaded;
     for (std::size_t s = 0; s < sets.size(); ++s)
-      missing[s][i] = sets[s].size() - c->count_of(sets[s]);
+      missing[s][i] = sets[s].size() - f->coverage.count_of(sets[s]);
+    progress_tick(i + 1, entries_.size());
+  }
+  return missing;
+}
+
+std::vector<std::size_t> CoverageIndex::missing_needs(const std::vector<Need>& needs) {
+  std::vector<std::size_t> missing(entries_.size());
+  std::optional<platform::ProfileReadScope> reads;
+  if (store_->reads()) reads.emplace(store_->profile.handle());
+  full_pass_ = true;
+  pass_begin();
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    FaceFacts loaded;
+    const FaceFacts* f = held_[i].get();
+    if (f == nullptr) loaded = load(i), f = &loaded;
+    for (const Need& n : needs) missing[i] += f->coverage.draws(n) ? 0 : 1;
     progress_tick(i + 1, entries_.size());
   }
   return missing;
@@ -378,11 +433,44 @@ std::vector<std::optional<std::size_t>> CoverageIndex::first_having_each(
   for (std::size_t at = 0; at < order.size() && pending > 0; ++at) {
     const std::size_t i = order[at];
     if (i >= entries_.size()) continue;
-    Coverage loaded;
-    const Coverage* c = held_[i].get();
-    if (c == nullptr) loaded = load(i), c = &loaded;
+    FaceFacts loaded;
+    const FaceFacts* f = held_[i].get();
+    if (f == nullptr) loaded = load(i), f = &loaded;
     for (std::size_t s = 0; s < sets.size(); ++s)
-      if (!found[s] && c->has_all(sets[s])) found[s] = i, --pending;
+      if (!found[s] && f->coverage.has_all(sets[s])) found[s] = i, --pending;
+    progress_tick(at + 1, order.size());
+  }
+  progress_tick(order.size(), order.size());
+  return found;
+}
+
+std::vector<std::optional<std::size_t>> CoverageIndex::best_drawing_each(
+    std::span<const std::size_t> order, const std::vector<Need>& needs, int kinds,
+    const Rank& rank) {
+  std::vector<std::optional<std::size_t>> found(needs.size());
+  std::vector<int> found_rank(needs.size(), 0);
+  // The needs still looking for a face of rank 0; each is dropped once it has one.
+  std::vector<std::size_t> open(needs.size());
+  for (std::size_t n = 0; n < open.size(); ++n) open[n] = n;
+  std::vector<int> kind_rank(static_cast<std::size_t>(std::max(kinds, 1)));
+  std::optional<platform::ProfileReadScope> reads;
+  if (store_->reads() && order.size() > 1) reads.emplace(store_->profile.handle());
+  pass_begin();
+  for (std::size_t at = 0; at < order.size() && !open.empty(); ++at) {
+    const std::size_t i = order[at];
+    if (i >= entries_.size()) continue;
+    FaceFacts loaded;
+    const FaceFacts* f = held_[i].get();
+    if (f == nullptr) loaded = load(i), f = &loaded;
+    for (std::size_t k = 0; k < kind_rank.size(); ++k)
+      kind_rank[k] = rank(static_cast<int>(k), f->language);
+    std::erase_if(open, [&](std::size_t n) {
+      const std::size_t k = static_cast<std::size_t>(needs[n].kind);
+      const int r = k < kind_rank.size() ? kind_rank[k] : 0;
+      if ((found[n] && found_rank[n] <= r) || !f->coverage.draws(needs[n])) return false;
+      found[n] = i, found_rank[n] = r;
+      return r <= 0;
+    });
     progress_tick(at + 1, order.size());
   }
   progress_tick(order.size(), order.size());

@@ -247,6 +247,8 @@ std::string language_of_tag(std::string_view tag) {
   return "zh-CN";  // zh, zh-Hans, zh-CN, zh-SG
 }
 
+bool east_asian_language(std::string_view lang) { return east_asian(lang); }
+
 std::string face_made_for(const FaceLanguage& language) {
   if (std::string l = only_one(tag_languages(language.family_tags)); !l.empty()) return l;
   if (language.family_tags != 0) return {};  // several tags: a face for all of them

@@ -73,6 +73,10 @@ struct FaceLanguage {
 // "ko", "hi"). Empty for "", "C", "POSIX" and what is no language tag.
 [[nodiscard]] std::string language_of_tag(std::string_view tag);
 
+// Whether `lang` (as language_of_tag gives it) is one of zh-CN, zh-TW,
+// zh-HK, ja and ko, the languages whose Han forms differ.
+[[nodiscard]] bool east_asian_language(std::string_view lang);
+
 // How well the face suits `lang` (as language_of_tag gives it): 0 made for
 // it, 1 made for a close relative (zh-HK and zh-TW, zh-CN for zh-SG), 2 it
 // serves it among others (face_serves, or its name table carries it), 3 it
