@@ -7,6 +7,7 @@
 #include "support/tiny_faces_show.hpp"
 #include "support/tiny_ttf.hpp"
 
+#include "characters.hpp"
 #include "page.hpp"
 #include "render.hpp"
 #include "sample.hpp"
@@ -258,7 +259,7 @@ TEST_F(ShowLayout, SampleLinesOfInstalledSystemFaces) {
       scripts.push_back(l.script);
       all += l.text + "\n";
       for (std::uint32_t ch : chars_of(l.text))
-        if (ch != 0x200D && ch != 0xFE0F) {
+        if (vx::cli::needs_glyph(ch)) {
           EXPECT_TRUE(f->has_char(ch)) << ch;
         }
     }

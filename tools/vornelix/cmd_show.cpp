@@ -3,6 +3,7 @@
 // is one, others for the characters it lacks), never in a font of the
 // tool's own. The command decides what a page shows (page.hpp lays it out,
 // render.hpp draws it, png_write.hpp writes it).
+#include "characters.hpp"
 #include "cli.hpp"
 #include "coverage.hpp"
 #include "face_language.hpp"
@@ -26,8 +27,6 @@
 #include <map>
 #include <set>
 #include <span>
-
-#include <unicode/uchar.h>
 
 namespace vx::cli {
 
@@ -237,12 +236,6 @@ std::string strike_list(const std::vector<int>& strikes) {
   return out + " px";
 }
 
-// True for a character that needs no glyph of its own: a default-ignorable
-// one (joiners, variation selectors, tags), which shaping consumes.
-bool needs_no_glyph(std::uint32_t c) {
-  return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT) != 0;
-}
-
 std::string face_text(const std::string& file, int index) {
   return file + ", face " + std::to_string(index < 0 ? 0 : index);
 }
@@ -280,13 +273,7 @@ int show_specimen(Args& args) {
   if (text) {
     // The check `text` makes: a byte that begins no valid character is a
     // usage error, not a box in the picture.
-    std::size_t bad = 0;
-    if (!decode_utf8(*text, bad)) {
-      char byte[8];
-      std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>((*text)[bad]));
-      return fail("--text is not valid UTF-8: byte " + std::string(byte) + " at offset " +
-                  std::to_string(bad) + " does not begin a valid character");
-    }
+    if (const auto problem = text_input_problem("--text", *text)) return fail(*problem);
     given = text_lines(*text);
     if (given.empty())
       return fail("--text needs a sample with something to draw, not only blanks and newlines");
@@ -337,7 +324,7 @@ int show_specimen(Args& args) {
   std::set<std::uint32_t> seen, missing;
   for (const std::string& line : specimen.lines)
     for (const auto& [at, c] : decode_utf8(line))
-      if (!needs_no_glyph(c) && seen.insert(c).second && !face->has_char(c)) missing.insert(c);
+      if (needs_glyph(c) && seen.insert(c).second && !face->has_char(c)) missing.insert(c);
   std::string sample;
   for (std::size_t i = 0; i < scripts.size(); ++i)
     sample += (i == 0 ? "" : i + 1 == scripts.size() ? " and " : ", ") + scripts[i];

@@ -2,6 +2,7 @@
 // ranges), what a face maps, the choice of lines.
 #include "sample.hpp"
 
+#include "characters.hpp"
 #include "face_language.hpp"
 #include "utf8.hpp"
 
@@ -204,9 +205,7 @@ std::string emoji_line(const DrawFace& face, std::string_view line, std::size_t&
     const std::size_t blank = std::min(line.find(' ', at), line.size());
     const std::string_view item = line.substr(at, blank - at);
     bool draws = !item.empty();
-    for (const auto& [offset, c] : decode_utf8(item))
-      draws &= face.has_char(c) ||
-               u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+    for (const auto& [offset, c] : decode_utf8(item)) draws &= face.has_char(c) || !needs_glyph(c);
     if (draws) {
       if (!out.empty()) out += ' ';
       out += item;
