@@ -6,8 +6,10 @@
 #include "support/test_env.hpp"
 #include "support/tiny_faces_show.hpp"
 #include "support/tiny_ttf.hpp"
+#include "support/tiny_ttf_language.hpp"
 
 #include "characters.hpp"
+#include "face_language.hpp"
 #include "page.hpp"
 #include "render.hpp"
 #include "sample.hpp"
@@ -171,6 +173,28 @@ TEST_F(ShowLayout, EastAsianSampleIsInTheFaceLanguage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.family);
     const auto lines = vx::cli::sample_lines(*face(c.family, c.chars));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[1].text.find(c.text), std::string::npos) << lines[1].text;
+  }
+  // The language of the name table's records, else of the OS/2 code pages.
+  const struct {
+    const char* what;
+    vx::test::LanguageFace face;
+    const char* text;
+  } told[] = {
+      {"a traditional Chinese name", {.face = {}, .families = {{0x0404, "漢字"}}}, "傷"},
+      {"a Japanese name", {.face = {}, .families = {{0x0411, "漢字"}}}, "気"},
+      {"the Big5 code page",
+       {.face = {}, .code_pages = vx::cli::kCodePageTraditionalChinese},
+       "傷"},
+  };
+  for (auto c : told) {
+    SCOPED_TRACE(c.what);
+    c.face.face.family = "Han Face";
+    c.face.face.chars = han;
+    const std::string path = env_.dir().str(std::string(c.what) + ".ttf");
+    vx::test::write_file_bytes(path, vx::test::ttf_file(c.face));
+    const auto lines = vx::cli::sample_lines(*open(path, c.what));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[1].text.find(c.text), std::string::npos) << lines[1].text;
   }
