@@ -83,7 +83,7 @@ be written
 constexpr int kDefaultSizes[] = {12, 18, 24, 36, 48};
 constexpr int kDefaultWidth = 960;
 constexpr int kDefaultLimit = 40;
-constexpr std::size_t kMaxPixels = std::size_t{1} << 27;  // 128 MiB of grey
+constexpr std::size_t kMaxPixels = std::size_t{1} << 27;  // 128 MiB of picture
 constexpr std::size_t kOwnCharacters = 24;                // a sheet row's own characters
 
 // The faces one show command draws with: one FreeType library for all of

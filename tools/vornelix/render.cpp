@@ -505,7 +505,9 @@ std::optional<Picture> render(const Page& page, bool dark, std::size_t max_pixel
   for (const Run& run : page.runs)
     if (run.face->color()) pic.channels = 3;
   if (pic.width <= 0 || pic.height <= 0 ||
-      static_cast<std::size_t>(pic.width) * static_cast<std::size_t>(pic.height) > max_pixels)
+      static_cast<std::size_t>(pic.width) * static_cast<std::size_t>(pic.height) *
+              static_cast<std::size_t>(pic.channels) >
+          max_pixels)
     return std::nullopt;
   const std::uint8_t paper = dark ? 24 : 255;
   pic.pixels.assign(static_cast<std::size_t>(pic.width) * pic.height * pic.channels, paper);

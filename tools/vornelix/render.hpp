@@ -141,7 +141,8 @@ constexpr int kMargin = 24;  // blank border on every side; nothing is drawn the
 // Draws the page's runs, dark ink on white or light on near black; colour
 // glyphs in their own colours, in an RGB picture (a page without a colour
 // face stays grey). The same page gives the same pixels. Nullopt when the
-// picture would exceed max_pixels.
+// picture would take more than max_pixels bytes (a pixel of an RGB picture
+// counts three times).
 std::optional<Picture> render(const Page& page, bool dark, std::size_t max_pixels);
 
 }  // namespace vx::cli
