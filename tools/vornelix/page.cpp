@@ -86,6 +86,13 @@ int set_lines(std::vector<Run>& out, const std::vector<Word>& words, int px, std
               int x, int y, int avail, const Piece* label = nullptr, int label_x = 0) {
   const std::vector<LineWords> lines =
       break_words(words, px, static_cast<hb_position_t>(avail) * 64);
+  // Every line of the words reads in the direction of their first letter,
+  // also a line that a break starts with a word of the other direction.
+  std::string all;
+  for (const Word& word : words)
+    for (const Piece& piece : word) all += piece.text + ' ';
+  const bool rtl = right_to_left(all);
+  const Direction direction = rtl ? Direction::kRightToLeft : Direction::kLeftToRight;
   for (const LineWords& line : lines) {
     // Consecutive pieces in one face share a run; the blank between two words
     // goes with the word before it.
@@ -115,16 +122,14 @@ int set_lines(std::vector<Run>& out, const std::vector<Word>& words, int px, std
                      shape(*label->face, kLabelPx, label->text)});
     hb_position_t pen = static_cast<hb_position_t>(x) * 64;
     for (Run& run : runs) {
-      run.shaped = shape(*run.face, run.px, run.text);
+      run.shaped = shape(*run.face, run.px, run.text, direction);
       run.x = static_cast<int>(pen >> 6);
       run.baseline = baseline;
       pen = static_cast<hb_position_t>(run.x) * 64 + run.shaped.width;
     }
     // A line that reads right to left ends at the right edge. Its runs are
     // one face each and in reading order: they go from the right leftwards.
-    std::string whole;
-    for (const Run& run : runs) whole += run.text;
-    if (right_to_left(whole)) {
+    if (rtl) {
       hb_position_t right = static_cast<hb_position_t>(x + avail) * 64;
       for (Run& run : runs) {
         right -= run.shaped.width;

@@ -106,22 +106,23 @@ std::vector<hb_script_t> scripts_of(
 // direction and the face's language set (so that Arabic joins and Indic
 // clusters form). The levels follow a small subset of
 // the bidirectional algorithm, enough for a specimen: the paragraph reads in
-// the direction of its first letter; digits after left-to-right letters (or
+// the direction given, or else of its first letter; digits after left-to-right letters (or
 // at the start of such a paragraph) are left-to-right text, other digits a
 // left-to-right number inside right-to-left text; neutral characters between
 // two sides of one direction take it, others the paragraph's; then runs are
 // reversed from the highest level down, as the algorithm reorders.
-Shaped shape_levels(const DrawFace& face, int px, std::string_view text) {
+Shaped shape_levels(const DrawFace& face, int px, std::string_view text, Direction direction) {
   hb_unicode_funcs_t* funcs = hb_unicode_funcs_get_default();
   const auto chars = decode_utf8(text);
   std::vector<Bidi> type(chars.size());
   for (std::size_t i = 0; i < chars.size(); ++i) type[i] = bidi_of(funcs, chars[i].second);
-  Bidi paragraph = Bidi::kL;
-  for (Bidi t : type)
-    if (t == Bidi::kL || t == Bidi::kR) {
-      paragraph = t;
-      break;
-    }
+  Bidi paragraph = direction == Direction::kRightToLeft ? Bidi::kR : Bidi::kL;
+  if (direction == Direction::kAuto)
+    for (Bidi t : type)
+      if (t == Bidi::kL || t == Bidi::kR) {
+        paragraph = t;
+        break;
+      }
   Bidi strong = paragraph;
   for (Bidi& t : type) {
     if (t == Bidi::kL || t == Bidi::kR) strong = t;
@@ -493,9 +494,9 @@ bool right_to_left(std::string_view text) {
   return false;
 }
 
-Shaped shape(DrawFace& face, int px, std::string_view text) {
+Shaped shape(DrawFace& face, int px, std::string_view text, Direction direction) {
   face.set_size(px);
-  return shape_levels(face, px, text);
+  return shape_levels(face, px, text, direction);
 }
 
 std::optional<Picture> render(const Page& page, bool dark, std::size_t max_pixels) {

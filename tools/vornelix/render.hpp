@@ -104,7 +104,10 @@ struct Shaped {
   std::vector<Glyph> glyphs;
   hb_position_t width = 0;
 };
-Shaped shape(DrawFace& face, int px, std::string_view text);
+// The direction of the paragraph a line belongs to: given, or (kAuto) that
+// of the line's own first letter.
+enum class Direction : std::uint8_t { kAuto, kLeftToRight, kRightToLeft };
+Shaped shape(DrawFace& face, int px, std::string_view text, Direction direction = Direction::kAuto);
 
 // True when text reads right to left: its first letter is of a
 // right-to-left script (Arabic, Hebrew, ...).
