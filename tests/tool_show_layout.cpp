@@ -392,6 +392,32 @@ TEST_F(ShowLayout, SpecimenLinesBreakAtBlanksWithLabelsAndGapsBetweenSizes) {
   EXPECT_GT(between, 3 * within_large / 2);
 }
 
+// Every line of a right-to-left sample ends at the right margin, also one
+// that a break starts with a Latin word; a left-to-right sample starts at
+// the labels' column.
+TEST_F(ShowLayout, RightToLeftLinesEndAtTheRightMargin) {
+  DrawFace* f = face("Mixed", with(ascii_chars(), "אבגד"));
+  for (const bool rtl : {true, false}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    vx::cli::Specimen s;
+    s.face = f;
+    s.lines = {std::string(rtl ? "אבג דא " : "") + "abcd efgh ijkl mnop qrst uvwx"};
+    s.sizes = {40};
+    const Page page = vx::cli::layout_specimen(s, CaptionFaces(f, nullptr), 400);
+    std::vector<const TextRun*> texts;
+    for (const TextRun& r : page.runs)
+      if (r.px == 40) texts.push_back(&r);
+    ASSERT_GE(texts.size(), 2u);
+    for (const TextRun* r : texts) {
+      if (rtl) {
+        EXPECT_NEAR(r->right(), 400 - vx::cli::kMargin, 1) << r->text;
+      } else {
+        EXPECT_EQ(r->x, texts.front()->x) << r->text;
+      }
+    }
+  }
+}
+
 TEST_F(ShowLayout, AWordTooWideIsSetSmallerNotSplit) {
   DrawFace* f = face("Sample", ascii_chars());
   vx::cli::Specimen s;
