@@ -470,6 +470,11 @@ TEST_F(Answers, CompletionOffersFamiliesAndEachOptionOnce) {
   ASSERT_EQ(run({"fonts", "add", "--quiet", fonts_}, env_).status, 0);
   EXPECT_EQ(complete("vornelix match --family ''", env_), "Helvetica\nTimes\\ New\\ Roman\n");
   EXPECT_EQ(complete("vornelix show --family T", env_), "Times\\ New\\ Roman\n");
+  // Past the first blank of a family, escaped or quoted as typed.
+  for (const char* typed : {"'Times\\ N'", "'\"Times N'", "\"'Times N\""})
+    EXPECT_EQ(complete(std::string("vornelix show --family ") + typed, env_),
+              "Times\\ New\\ Roman\n")
+        << typed;
   const std::string options = complete("vornelix match --json -", env_);
   std::istringstream lines(options);
   std::set<std::string> seen;

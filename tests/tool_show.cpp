@@ -4,6 +4,7 @@
 // ink is known, plus one fixture that holds nothing but "A".
 #include "support/files.hpp"
 #include "support/test_env.hpp"
+#include "support/tiny_faces_show.hpp"
 #include "support/tiny_ttf.hpp"
 #include "support/tool_run.hpp"
 
@@ -52,17 +53,45 @@ Image decode(const std::string& path) {
   return img;
 }
 
+// The picture in colour: RGB, 3 bytes a pixel; `color` whether the file
+// is a colour PNG at all. Empty on failure.
+struct ColorImage {
+  int width = 0, height = 0;
+  bool color = false;
+  std::vector<unsigned char> rgb;
+  const unsigned char* at(int x, int y) const {
+    return &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+  }
+};
+
+ColorImage decode_rgb(const std::string& path) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  ColorImage img;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return img;
+  img.color = (png.format & PNG_FORMAT_FLAG_COLOR) != 0;
+  png.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, pixels.data(), 0, nullptr)) return {};
+  img.width = static_cast<int>(png.width);
+  img.height = static_cast<int>(png.height);
+  img.rgb = std::move(pixels);
+  return img;
+}
+
 // A run of rows with ink, and the columns its ink spans.
 struct Band {
   int top, bottom;  // rows [top, bottom)
   int left, right;  // columns [left, right)
 };
 
-std::vector<Band> bands(const Image& img) {
+// The bands of inked rows, counting only the ink in columns [from, to).
+std::vector<Band> bands(const Image& img, int from = 0, int to = 1 << 30) {
   std::vector<Band> out;
   for (int y = 0; y < img.height; ++y) {
     int left = img.width, right = 0;
-    for (int x = 0; x < img.width; ++x)
+    for (int x = from; x < std::min(to, img.width); ++x)
       if (img.ink(x, y)) left = std::min(left, x), right = std::max(right, x + 1);
     const bool inked = right > 0;
     if (inked && (out.empty() || out.back().bottom != y)) out.push_back({y, y, left, right});
@@ -348,9 +377,12 @@ TEST_F(Show, FailuresLeaveNoFile) {
       {{"--family", "Test Sans", "--size", "big"}, 2},
       {{"--list", "--bold"}, 2},
       {{"--family", "Test Sans", "extra"}, 2},
-      // A sample with nothing to draw.
+      // A sample with nothing to draw, or that is not UTF-8.
       {{"--family", "Test Sans", "--text", ""}, 2},
       {{"--family", "Test Sans", "--text", " \n  \n"}, 2},
+      {{"--family", "Test Sans", "--text", "\xff"}, 2},
+      {{"--family", "Test Sans", "--text", "A\xC3"}, 2},
+      {{"--family", "Test Sans", "--text", "\xED\xA0\x80"}, 2},  // a surrogate
       // No font registered in that profile: the one line says how to add some.
       {{"--user-profile", env_.dir().str("empty.ini"), "--family", "Test Sans"}, 1},
       {{"--user-profile", env_.dir().str("empty.ini"), "--list"}, 1},
@@ -373,6 +405,157 @@ TEST_F(Show, FailuresLeaveNoFile) {
   const Outcome r = run({"show", "--help"});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("usage: vornelix show"), std::string::npos);
+}
+
+TEST_F(Show, TextThatIsNotUtf8IsNamedAsTextNamesIt) {
+  const Outcome r = run({"show", "--family", "Test Sans", "--text", "ab\xff", "-o", out("x.png")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "vornelix: --text is not valid UTF-8: byte 0xFF at offset 2 does not begin a valid "
+            "character\n");
+}
+
+// A right-to-left line ends at the right margin, its first letter rightmost.
+TEST_F(Show, RightToLeftTextIsSetAgainstTheRightMargin) {
+  vx::test::CharSet hebrew = vx::test::ascii_chars();
+  hebrew.merge(vx::test::chars_of("אבגד"));
+  vx::test::write_file_bytes(fonts_ + "/hebrew.ttf",
+                             vx::test::ttf_file({.family = "Ivrit Face", .chars = hebrew}));
+  ASSERT_EQ(run({"fonts", "add", "--quiet", fonts_}).status, 0);
+  const Outcome r = run({"show", "--family", "Ivrit Face", "--text", "אבג ד", "--size", "40",
+                         "--width", "600", "-o", out("rtl.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Image img = decode(out("rtl.png"));
+  const Band sample = bands(img).back();
+  // Four glyphs of 20 px and a blank: 100 px ending at the margin, the last
+  // glyph's ink 2.5 px short of its advance.
+  EXPECT_NEAR(sample.right, 600 - kMargin - 2.5, 1);
+  const Band text = bands(img, kText + 1).back();
+  EXPECT_NEAR(text.left, 600 - kMargin - 100 + 2.5, 1);
+}
+
+// Pictures of the faces that are not plain outlines: colour layers are drawn
+// in their colours (in an RGB file, where a grey page stays grey), a face of
+// bitmap strikes shows each strike at its true size, and a face with only a
+// symbol map draws its own characters.
+class ShowFaces : public Show {
+ protected:
+  void add(const std::string& file, const std::string& bytes) {
+    vx::test::write_file_bytes(fonts_ + "/" + file, bytes);
+    const Outcome r = run({"fonts", "add", "--quiet", fonts_ + "/" + file});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+};
+
+TEST_F(ShowFaces, ColourLayersInTheirColours) {
+  add("colour.ttf",
+      vx::test::colr_ttf_file({.family = "Test Colour", .chars = vx::test::chars_of("ABCD")}));
+  Outcome r =
+      run({"show", "--family", "Test Colour", "--text", "AD", "--size", "40", "-o", out("c.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const ColorImage img = decode_rgb(out("c.png"));
+  ASSERT_TRUE(img.color);
+  // "A" is red on its left half and blue on its right; "D" (a plain glyph)
+  // is ink, grey as the captions are.
+  const Band sample = bands(decode(out("c.png"))).back();
+  const int y = (sample.top + sample.bottom) / 2;
+  const unsigned char* left = img.at(kText + 6, y);
+  const unsigned char* right = img.at(kText + 14, y);
+  const unsigned char* plain = img.at(kText + 20 + 10, y);
+  EXPECT_GT(left[0], 200);
+  EXPECT_LT(left[2], 60);
+  EXPECT_GT(right[2], 200);
+  EXPECT_LT(right[0], 60);
+  EXPECT_EQ(plain[0], plain[1]);
+  EXPECT_EQ(plain[1], plain[2]);
+  EXPECT_LT(plain[0], 60);
+
+  r = run({"show", "--family", "Test Sans", "--text", "AB", "-o", out("g.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(decode_rgb(out("g.png")).color);
+}
+
+TEST_F(ShowFaces, BitmapStrikesAtTheirOwnSizes) {
+  add("strikes.ttf", vx::test::bitmap_ttf_file({.family = "Test Strikes"}, {10, 20}));
+  Outcome r = run({"show", "--family", "Test Strikes", "--text", "AA", "-o", out("b.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("0 of 1 character missing"), std::string::npos) << r.out;
+  // One row a strike, not five rows of one: the sample's ink (right of the
+  // labels) is 0.7 em high, 7 and 14 px.
+  std::vector<Band> b = bands(decode(out("b.png")), kText);
+  ASSERT_EQ(b.size(), 4u + 2);  // four caption lines reach past the labels too
+  EXPECT_EQ(b[4].bottom - b[4].top, 7);
+  EXPECT_EQ(b[5].bottom - b[5].top, 14);
+  EXPECT_EQ(b[5].right - b[5].left, 10 + 10);  // two blocks of half an em, no gap
+
+  // --size takes the nearest strike.
+  r = run({"show", "--family", "Test Strikes", "--text", "AA", "--size", "18", "-o", out("s.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  b = bands(decode(out("s.png")), kText);
+  ASSERT_EQ(b.size(), 4u + 1);
+  EXPECT_EQ(b[4].bottom - b[4].top, 14);
+}
+
+TEST_F(ShowFaces, AFaceWithoutAUnicodeMapDrawsItsOwnCharacters) {
+  add("symbol-map.ttf",
+      vx::test::symbol_map_ttf_file(
+          {.family = "Test Symbol Map", .chars = vx::test::chars_in({{0xF041, 0xF046}})}));
+  const Outcome r =
+      run({"show", "--family", "Test Symbol Map", "--size", "30", "-o", out("m.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("0 of 6 characters missing"), std::string::npos) << r.out;
+  const std::vector<Band> b = bands(decode(out("m.png")), kText);
+  ASSERT_EQ(b.size(), 4u + 1);
+  EXPECT_NEAR(b[4].bottom - b[4].top, 21, 1);  // blocks, not boxes
+}
+
+// A sheet row of a Japanese face: its name, a short line of Japanese in it,
+// its file. Names do not repeat a style word that the family ends with.
+TEST_F(Show, SheetRowsShowTheFaceScriptAndNamesOnce) {
+  Outcome r = run({"show", "--list", "--family", "Nihongo", "-o", out("j.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<Band> b = bands(decode(out("j.png")));
+  ASSERT_EQ(b.size(), 4u);                     // the heading, the name, the Japanese line, the file
+  EXPECT_NEAR(b[2].bottom - b[2].top, 17, 1);  // blocks of 0.7 em at 24 px
+
+  vx::test::write_file_bytes(fonts_ + "/bold.ttf",
+                             vx::test::ttf_file({.family = "Heavy Bold", .style = "Bold"}));
+  ASSERT_EQ(run({"fonts", "add", "--quiet", fonts_}).status, 0);
+  r = run({"show", "--list", "--family", "Heavy", "-o", out("h.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  b = bands(decode(out("h.png")));
+  ASSERT_EQ(b.size(), 3u);
+  // "Heavy Bold": ten glyphs of 12 px with a blank, not fifteen.
+  EXPECT_NEAR(b[1].right - b[1].left, 9 * 12 + 10, 1);
+}
+
+// Noto Color Emoji, where it is installed: its sample is its emoji, in
+// colour, and nothing is cut at the picture's edge.
+TEST_F(ShowFaces, SystemColourEmojiFace) {
+  const std::string emoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+  if (!fs::exists(emoji)) GTEST_SKIP() << emoji << " is not installed";
+  ASSERT_EQ(run({"fonts", "add", "--quiet", emoji}).status, 0);
+  const Outcome r = run({"show", "--family", "Noto Color Emoji", "-o", out("e.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(" 0 of "), std::string::npos) << r.out;
+  const ColorImage img = decode_rgb(out("e.png"));
+  ASSERT_TRUE(img.color);
+  std::size_t colored = 0;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      const unsigned char* p = img.at(x, y);
+      const bool ink = p[0] != 255 || p[1] != 255 || p[2] != 255;
+      if (x < kMargin || x >= img.width - kMargin || y < kMargin || y >= img.height - kMargin) {
+        ASSERT_FALSE(ink) << x << "," << y;
+      }
+      colored += std::abs(p[0] - p[2]) > 60 ? 1 : 0;
+    }
+  EXPECT_GT(colored, 10000u);
+  // Each size's emoji are about as tall as the size: the 12 px row is no
+  // taller than 16 px.
+  const std::vector<Band> b = bands(decode(out("e.png")), kText);
+  ASSERT_GE(b.size(), 3u);
+  EXPECT_LE(b[0].bottom - b[0].top, 16);
 }
 
 }  // namespace

@@ -4,8 +4,12 @@
 // (tests/support/tiny_ttf.hpp): every mapped glyph is half an em wide.
 #include "support/files.hpp"
 #include "support/test_env.hpp"
+#include "support/tiny_faces_show.hpp"
 #include "support/tiny_ttf.hpp"
+#include "support/tiny_ttf_language.hpp"
 
+#include "characters.hpp"
+#include "face_language.hpp"
 #include "page.hpp"
 #include "render.hpp"
 #include "sample.hpp"
@@ -34,6 +38,20 @@ const std::string kJapanese = "いろはにほへとちりぬるをカタカナ�
 const std::string kKorean = "다람쥐헌쳇바퀴에타고파";
 const std::string kHant = "我能吞下玻璃而不傷身體漢語";
 const std::string kGreek = "αβγδεζηθικλμνξοπρστυφχψω";
+const std::string kGreekText = "Ξεσκεπάζω την ψυχοφθόρα βδελυγμία";
+const std::string kHebrew = "דג סקרן שט בים מאוכזב ולפתע מצא חברה";
+// Math operators, and the bold, italic and script letters A to Z and a to z.
+const std::string kMath = [] {
+  std::string out = "∀∂∃∅∆∇∈∉∋∏∑−∓∔∕∖∗∘∙√∛∜∝∞∟∠∡∢∣∤∥∦∧∨∩∪∫∬∭∮∯∰∱∲∳∴∵∶∷∸∹∺∻∼∽";
+  for (char32_t c = 0x1D400; c < 0x1D400 + 52 * 3; ++c) {
+    // UTF-8 of a supplementary-plane character.
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}();
 
 CharSet with(CharSet a, const std::string& more) {
   a.merge(chars_of(more));
@@ -49,11 +67,25 @@ class ShowLayout : public ::testing::Test {
   DrawFace* face(const std::string& family, const CharSet& chars, bool blank_missing = false) {
     const std::string path = env_.dir().str(std::to_string(faces_.size()) + ".ttf");
     vx::test::write_file_bytes(
-        path,
-        vx::test::ttf_file({.family = family, .chars = chars, .blank_missing = blank_missing}));
+        path, vx::test::ttf_file({.family = family,
+                                  .chars = chars,
+                                  .blank_missing = blank_missing,
+                                  .cmap = !chars.empty() && *chars.rbegin() > 0xFFFF
+                                              ? vx::test::CmapFormat::k12
+                                              : vx::test::CmapFormat::k4}));
+    return open(path, family);
+  }
+
+  DrawFace* open(const std::string& path, const std::string& what) {
     faces_.push_back(DrawFace::open(library_.get(), path, 0));
-    EXPECT_NE(faces_.back(), nullptr) << family;
+    EXPECT_NE(faces_.back(), nullptr) << what;
     return faces_.back().get();
+  }
+
+  std::vector<std::string> scripts_of(const DrawFace& f) {
+    std::vector<std::string> scripts;
+    for (const auto& l : vx::cli::sample_lines(f)) scripts.push_back(l.script);
+    return scripts;
   }
 
   // A finder over the given faces in order, as the tool's walks the catalogue.
@@ -91,7 +123,18 @@ TEST_F(ShowLayout, SampleLinesFollowTheCharacterMap) {
        {"Latin", "Korean"}},
       {"pan-CJK", with(ascii_chars(), kHans + kJapanese + kKorean + kHant), {"Latin", "Chinese"}},
       {"traditional hanzi only", chars_of(kHant), {"Chinese"}},
-      {"symbols", with(chars_of(" 0123456789+"), kGreek), {"the face's own characters"}},
+      // A script of its own, where it has more of it than of Latin; Greek
+      // in a Latin face is not what the face is for.
+      {"Hebrew", with(chars_of(" ,.0123456789"), kHebrew), {"Hebrew"}},
+      {"Latin with Greek", with(ascii_chars(), kGreekText), {"Latin"}},
+      // Symbol ranges, Greek whole; too few of a range make no line.
+      {"symbols", with(chars_of(" 0123456789+"), kGreek), {"Greek"}},
+      {"Greek and arrows", with(with(chars_of(" "), kGreek), "←↑→↓↔"), {"Greek", "arrows"}},
+      {"a few signs", chars_of(" +-=αβγ"), {"the face's own characters"}},
+      // A math face: more of the math ranges than of Latin.
+      {"math",
+       with(with(ascii_chars(), kGreek), kMath),
+       {"Latin", "operators", "math letters", "Greek"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -105,9 +148,99 @@ TEST_F(ShowLayout, SampleLinesFollowTheCharacterMap) {
           EXPECT_TRUE(c.chars.count(ch)) << ch;
         }
   }
-  // A symbol face shows what lies past ASCII first, separated by blanks.
+  // A symbol face shows what lies past ASCII first, separated by blanks; a
+  // face of a script its letters before the punctuation that precedes them
+  // in code point order, and no combining mark alone.
   const auto own = vx::cli::own_characters(*face("Greek", with(chars_of(" 019+"), kGreek)), 5);
   EXPECT_EQ(own, "α β γ δ ε");
+  EXPECT_EQ(vx::cli::own_characters(*face("Script", chars_of(" «»\u0301ԱԲԳ")), 4), "Ա Բ Գ «");
+}
+
+// Which East Asian line a face shows follows the language it names (here in
+// its family name) where it draws that line, whatever else it covers.
+TEST_F(ShowLayout, EastAsianSampleIsInTheFaceLanguage) {
+  const CharSet han = with(with(ascii_chars(), kHans), kHant + kJapanese);
+  const struct {
+    const char* family;
+    CharSet chars;
+    const char* text;  // a character the chosen line has
+  } cases[] = {
+      {"Han Face", han, "伤"},     // no language named: the first line it draws
+      {"Han Face TC", han, "傷"},  // traditional Chinese
+      {"Han Face HK", han, "傷"}, {"Han Face JP", han, "気"},
+      {"Han Face KR", han, "伤"},  // no Hangul here: the best line it draws
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.family);
+    const auto lines = vx::cli::sample_lines(*face(c.family, c.chars));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[1].text.find(c.text), std::string::npos) << lines[1].text;
+  }
+  // The language of the name table's records, else of the OS/2 code pages.
+  const struct {
+    const char* what;
+    vx::test::LanguageFace face;
+    const char* text;
+  } told[] = {
+      {"a traditional Chinese name", {.face = {}, .families = {{0x0404, "漢字"}}}, "傷"},
+      {"a Japanese name", {.face = {}, .families = {{0x0411, "漢字"}}}, "気"},
+      {"the Big5 code page",
+       {.face = {}, .code_pages = vx::cli::kCodePageTraditionalChinese},
+       "傷"},
+  };
+  for (auto c : told) {
+    SCOPED_TRACE(c.what);
+    c.face.face.family = "Han Face";
+    c.face.face.chars = han;
+    const std::string path = env_.dir().str(std::string(c.what) + ".ttf");
+    vx::test::write_file_bytes(path, vx::test::ttf_file(c.face));
+    const auto lines = vx::cli::sample_lines(*open(path, c.what));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[1].text.find(c.text), std::string::npos) << lines[1].text;
+  }
+}
+
+// A colour face that maps the common emoji shows them, and only them; one
+// that does not is sampled as any face.
+TEST_F(ShowLayout, ColourEmojiFaceShowsItsEmoji) {
+  const std::string path = env_.dir().str("emoji.ttf");
+  vx::test::write_file_bytes(
+      path, vx::test::colr_ttf_file(
+                {.family = "Emoji",
+                 .chars = chars_of("😀😂🥰😎🤔😴👍👋🙏💪🔥⭐🎉🐱🐶"),
+                 .cmap = vx::test::CmapFormat::k12}));
+  DrawFace* emoji = open(path, "emoji");
+  ASSERT_TRUE(emoji->color());
+  const auto lines = vx::cli::sample_lines(*emoji);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(std::string(lines[0].script), "emoji");
+  EXPECT_EQ(
+      lines[0].text,
+      "😀 😂 🥰 😎 🤔 😴 👍 👋 🙏 💪 🔥 ⭐ 🎉");  // ❤️ is not mapped
+  EXPECT_EQ(lines[1].text, "🐱 🐶");
+
+  const std::string plain = env_.dir().str("colour-latin.ttf");
+  vx::test::write_file_bytes(plain, vx::test::colr_ttf_file({.family = "Colour Latin"}));
+  DrawFace* latin = open(plain, "colour Latin");
+  EXPECT_EQ(scripts_of(*latin), (std::vector<std::string>{"the face's own characters"}));
+}
+
+TEST(FaceTitle, StyleWordsTheFamilyEndsWithAreNotRepeated) {
+  const struct {
+    const char *family, *style, *title;
+  } cases[] = {
+      {"NanumSquare Bold", "Bold", "NanumSquare Bold"},
+      {"DejaVu Sans Condensed", "Condensed", "DejaVu Sans Condensed"},
+      {"DejaVu Sans Condensed", "Condensed Bold Oblique", "DejaVu Sans Condensed Bold Oblique"},
+      {"Noto Sans Display", "Condensed Bold", "Noto Sans Display Condensed Bold"},
+      {"Test Sans", "Regular", "Test Sans Regular"},
+      {"Foo BOLD", "bold", "Foo BOLD"},
+      {"Boldface", "Bold", "Boldface Bold"},  // words, not letters
+      {"X Light", "Light Italic", "X Light Italic"},
+      {"Family", "", "Family"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(vx::cli::face_title(c.family, c.style), c.title) << c.family;
 }
 
 // The same choice over the faces of a stock Debian with its CJK and symbol
@@ -115,27 +248,47 @@ TEST_F(ShowLayout, SampleLinesFollowTheCharacterMap) {
 TEST_F(ShowLayout, SampleLinesOfInstalledSystemFaces) {
   const struct {
     const char* file;
+    int index;
     std::vector<std::string> scripts;
+    const char* has = "";  // text one of the lines holds
   } cases[] = {
-      {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", {"Latin"}},
-      {"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", {"Latin", "Chinese"}},
-      {"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", {"Latin", "Japanese"}},
-      {"/usr/share/fonts/truetype/nanum/NanumGothic.ttf", {"Latin", "Korean"}},
-      {"/usr/share/fonts/X11/Type1/StandardSymbolsPS.pfb", {"the face's own characters"}},
-      {"/usr/share/fonts/X11/Type1/D050000L.pfb", {"the face's own characters"}},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, {"Latin"}},
+      {"/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc", 0, {"Latin", "Chinese"}},
+      {"/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf", 0, {"Latin", "Japanese"}},
+      {"/usr/share/fonts/truetype/nanum/NanumGothic.ttf", 0, {"Latin", "Korean"}},
+      // AR PL UMing TW (face 2) is made for traditional Chinese.
+      {"/usr/share/fonts/truetype/arphic/uming.ttc", 2, {"Latin", "Chinese"}, "體"},
+      {"/usr/share/fonts/X11/Type1/StandardSymbolsPS.pfb",
+       0,
+       {"Greek", "operators", "arrows", "technical symbols", "letterlike symbols", "symbols"},
+       "Α Β Γ"},
+      {"/usr/share/fonts/X11/Type1/D050000L.pfb", 0, {"geometric shapes", "symbols", "dingbats"}},
+      {"/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf",
+       0,
+       {"Latin", "operators", "arrows", "math letters"},
+       "∀"},
+      {"/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf", 0, {"Arabic"}},
+      {"/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf", 0, {"Devanagari"}},
+      {"/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf", 0, {"emoji", "emoji", "emoji"}, "🇯🇵"},
   };
   int seen = 0;
   for (const auto& c : cases) {
-    const auto f = DrawFace::open(library_.get(), c.file, 0);
+    const auto f = DrawFace::open(library_.get(), c.file, c.index);
     if (f == nullptr) continue;
     SCOPED_TRACE(c.file);
     ++seen;
     std::vector<std::string> scripts;
+    std::string all;
     for (const auto& l : vx::cli::sample_lines(*f)) {
       scripts.push_back(l.script);
-      for (std::uint32_t ch : chars_of(l.text)) EXPECT_TRUE(f->has_char(ch)) << ch;
+      all += l.text + "\n";
+      for (std::uint32_t ch : chars_of(l.text))
+        if (vx::cli::needs_glyph(ch)) {
+          EXPECT_TRUE(f->has_char(ch)) << ch;
+        }
     }
     EXPECT_EQ(scripts, c.scripts);
+    EXPECT_NE(all.find(c.has), std::string::npos) << all;
   }
   if (seen == 0) GTEST_SKIP() << "none of the system fonts is installed";
 }
@@ -237,6 +390,32 @@ TEST_F(ShowLayout, SpecimenLinesBreakAtBlanksWithLabelsAndGapsBetweenSizes) {
   const int within_large = baselines[3] - 28 - baselines[2];
   EXPECT_GT(between, 3 * within_small / 2);
   EXPECT_GT(between, 3 * within_large / 2);
+}
+
+// Every line of a right-to-left sample ends at the right margin, also one
+// that a break starts with a Latin word; a left-to-right sample starts at
+// the labels' column.
+TEST_F(ShowLayout, RightToLeftLinesEndAtTheRightMargin) {
+  DrawFace* f = face("Mixed", with(ascii_chars(), "אבגד"));
+  for (const bool rtl : {true, false}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    vx::cli::Specimen s;
+    s.face = f;
+    s.lines = {std::string(rtl ? "אבג דא " : "") + "abcd efgh ijkl mnop qrst uvwx"};
+    s.sizes = {40};
+    const Page page = vx::cli::layout_specimen(s, CaptionFaces(f, nullptr), 400);
+    std::vector<const TextRun*> texts;
+    for (const TextRun& r : page.runs)
+      if (r.px == 40) texts.push_back(&r);
+    ASSERT_GE(texts.size(), 2u);
+    for (const TextRun* r : texts) {
+      if (rtl) {
+        EXPECT_NEAR(r->right(), 400 - vx::cli::kMargin, 1) << r->text;
+      } else {
+        EXPECT_EQ(r->x, texts.front()->x) << r->text;
+      }
+    }
+  }
 }
 
 TEST_F(ShowLayout, AWordTooWideIsSetSmallerNotSplit) {

@@ -3,8 +3,10 @@
 // is one, others for the characters it lacks), never in a font of the
 // tool's own. The command decides what a page shows (page.hpp lays it out,
 // render.hpp draws it, png_write.hpp writes it).
+#include "characters.hpp"
 #include "cli.hpp"
 #include "coverage.hpp"
+#include "face_language.hpp"
 #include "output.hpp"
 #include "page.hpp"
 #include "png_write.hpp"
@@ -44,20 +46,25 @@ the sample the face lacks) and the sample at several sizes, each line led by
 its size. A missing character shows as the face's missing-glyph box, or as a
 plain box where that glyph is blank. --list draws a sheet with one row per
 installed face (of the families containing F): the family and style set in
-the face itself (or, for a face that cannot draw its name, in caption type
-followed by a row of its own characters) and its file below.
+the face itself (or, for a face that cannot draw its name, in caption type),
+a short line in its own script where that is not Latin, and its file below.
+Colour glyphs are drawn in colour (the file is then RGB, else grey).
 
 request options (as for match):
   --family F, --style S, --weight N, --bold, --slant N, --italic, --lang L,
   --pixelsize X, --no-outline, --sort
 options:
-  --text T         the sample text (a newline in T starts a line; it must
-                   hold more than blanks); default: what the face's character
-                   map draws: a Latin pangram and the digits, a Chinese,
-                   Japanese or Korean line by which of them it covers best,
-                   or else a row of the face's own characters
+  --text T         the sample text (UTF-8; a newline in T starts a line; it
+                   must hold more than blanks); default: what the face is
+                   for: its emoji (a colour emoji face), a Latin pangram and
+                   the digits, a Chinese, Japanese or Korean line in the
+                   face's own language, a line of its script (Arabic,
+                   Devanagari, Greek, ...), its math or symbol ranges, or
+                   else a row of its own characters
   --size PX        draw the sample at this one size in pixels (the default is
-                   12, 18, 24, 36 and 48); with --list the size of the names
+                   12, 18, 24, 36 and 48; a face of bitmap strikes shows
+                   each strike, or the one nearest PX); with --list the size
+                   of the names
   --list           a sheet of the installed faces instead of a specimen
   --limit N        with --list: at most N faces a file (default 40); more go to
                    FILE-2.png, FILE-3.png, ...
@@ -76,7 +83,7 @@ be written
 constexpr int kDefaultSizes[] = {12, 18, 24, 36, 48};
 constexpr int kDefaultWidth = 960;
 constexpr int kDefaultLimit = 40;
-constexpr std::size_t kMaxPixels = std::size_t{1} << 27;  // 128 MiB of grey
+constexpr std::size_t kMaxPixels = std::size_t{1} << 27;  // 128 MiB of picture
 constexpr std::size_t kOwnCharacters = 24;                // a sheet row's own characters
 
 // The faces one show command draws with: one FreeType library for all of
@@ -221,6 +228,14 @@ int write_pictures(const std::vector<std::pair<std::string, Picture>>& pictures)
   return kFound;
 }
 
+// "13, 16 and 20 px".
+std::string strike_list(const std::vector<int>& strikes) {
+  std::string out;
+  for (std::size_t i = 0; i < strikes.size(); ++i)
+    out += (i == 0 ? "" : i + 1 == strikes.size() ? " and " : ", ") + std::to_string(strikes[i]);
+  return out + " px";
+}
+
 std::string face_text(const std::string& file, int index) {
   return file + ", face " + std::to_string(index < 0 ? 0 : index);
 }
@@ -256,6 +271,9 @@ int show_specimen(Args& args) {
   if (!args.error().empty()) return fail(args.error());
   std::vector<std::string> given;
   if (text) {
+    // The check `text` makes: a byte that begins no valid character is a
+    // usage error, not a box in the picture.
+    if (const auto problem = text_input_problem("--text", *text)) return fail(*problem);
     given = text_lines(*text);
     if (given.empty())
       return fail("--text needs a sample with something to draw, not only blanks and newlines");
@@ -285,20 +303,31 @@ int show_specimen(Args& args) {
 
   Specimen specimen;
   specimen.face = face;
-  std::string scripts;
+  std::vector<std::string> scripts;
+  // Text is shaped as the language asked for, else as the sample's, else as
+  // the one the face is made for.
+  std::string language = request->lang != nullptr ? request->lang : "";
   if (text) {
     specimen.lines = std::move(given);
   } else {
-    for (const SampleLine& line : sample_lines(*face)) {
-      specimen.lines.push_back(line.text);
-      if (scripts.find(line.script) == std::string::npos)
-        scripts += (scripts.empty() ? "" : " and ") + std::string(line.script);
+    for (SampleLine& line : sample_lines(*face)) {
+      specimen.lines.push_back(std::move(line.text));
+      if (std::find(scripts.begin(), scripts.end(), line.script) == scripts.end())
+        scripts.emplace_back(line.script);
+      if (language.empty()) language = line.language;
     }
   }
+  if (language.empty()) language = face_made_for(face_language(face->ft()));
+  face->set_language(language);
+  // Characters that need no glyph of their own (joiners, variation
+  // selectors) are not counted.
   std::set<std::uint32_t> seen, missing;
   for (const std::string& line : specimen.lines)
     for (const auto& [at, c] : decode_utf8(line))
-      if (seen.insert(c).second && !face->has_char(c)) missing.insert(c);
+      if (needs_glyph(c) && seen.insert(c).second && !face->has_char(c)) missing.insert(c);
+  std::string sample;
+  for (std::size_t i = 0; i < scripts.size(); ++i)
+    sample += (i == 0 ? "" : i + 1 == scripts.size() ? " and " : ", ") + scripts[i];
 
   std::string pass = std::string("chosen by the ") + select::pass_name(chosen->pass) +
                      " pass, score " + std::to_string(chosen->score.value()) + " of " +
@@ -316,18 +345,29 @@ int show_specimen(Args& args) {
     lacking += (listed == 1 ? ": " : " ") + code_point_name(c);
   }
 
-  if (common.size)
+  // A face of bitmaps that are drawn as they are shows its strikes (the one
+  // nearest --size), each labelled with its true size.
+  const std::vector<int> strikes = face->color() ? std::vector<int>{} : face->strikes();
+  if (!strikes.empty() && common.size) {
+    face->set_size(*common.size);
+    specimen.sizes.push_back(face->drawn_px());
+  } else if (!strikes.empty()) {
+    specimen.sizes = strikes;
+  } else if (common.size) {
     specimen.sizes.push_back(*common.size);
-  else
+  } else {
     specimen.sizes.assign(std::begin(kDefaultSizes), std::end(kDefaultSizes));
+  }
 
   // A family name in a script the caption face lacks is set in the face it
   // names, when that face can draw it.
   specimen.caption = {
-      {family + " " + style, 20, kFullInk, 0, {face}},
+      {face_title(family, style), 20, kFullInk, 0, {face}},
       {face_text(file, index), 13, kSecondaryInk, 4},
       {pass, 13, kSecondaryInk},
-      {lacking + (scripts.empty() ? "" : "; sample: " + scripts), 13, kSecondaryInk},
+      {lacking + (sample.empty() ? "" : "; sample: " + sample) +
+           (strikes.empty() ? "" : "; bitmap strikes: " + strike_list(strikes)),
+       13, kSecondaryInk},
   };
   const Page page = layout_specimen(specimen, shelf.captions(caption), common.width);
   std::optional<Picture> picture = render(page, common.dark, kMaxPixels);
@@ -396,14 +436,18 @@ int show_list(Args& args) {
       SheetRow r;
       page_faces.push_back(shelf.open_own(row.file, row.index));
       r.face = page_faces.back().get();
-      r.name = row.family + " " + row.style;
+      r.name = face_title(row.family, row.style);
       r.file = face_text(row.file, row.index);
       if (r.face == nullptr) {
         r.name += " (cannot be opened)";
       } else {
+        // A short line in the face's own script (CJK, Arabic, emoji, its
+        // symbols); a face that cannot draw its name shows its characters.
+        r.face->set_language(face_made_for(face_language(r.face->ft())));
+        r.glyphs = short_sample(*r.face);
         bool draws_name = true;
         for (const auto& [at, c] : decode_utf8(r.name)) draws_name &= r.face->has_char(c);
-        if (!draws_name) r.glyphs = own_characters(*r.face, kOwnCharacters);
+        if (!draws_name && r.glyphs.empty()) r.glyphs = own_characters(*r.face, kOwnCharacters);
         if (!draws_name && r.glyphs.empty()) r.glyphs = "(draws no character)";
       }
       sheet.rows.push_back(std::move(r));

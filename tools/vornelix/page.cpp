@@ -1,5 +1,7 @@
 #include "page.hpp"
 
+#include "vx.hpp"
+
 #include "utf8.hpp"
 
 #include <algorithm>
@@ -84,6 +86,13 @@ int set_lines(std::vector<Run>& out, const std::vector<Word>& words, int px, std
               int x, int y, int avail, const Piece* label = nullptr, int label_x = 0) {
   const std::vector<LineWords> lines =
       break_words(words, px, static_cast<hb_position_t>(avail) * 64);
+  // Every line of the words reads in the direction of their first letter,
+  // also a line that a break starts with a word of the other direction.
+  std::string all;
+  for (const Word& word : words)
+    for (const Piece& piece : word) all += piece.text + ' ';
+  const bool rtl = right_to_left(all);
+  const Direction direction = rtl ? Direction::kRightToLeft : Direction::kLeftToRight;
   for (const LineWords& line : lines) {
     // Consecutive pieces in one face share a run; the blank between two words
     // goes with the word before it.
@@ -113,12 +122,22 @@ int set_lines(std::vector<Run>& out, const std::vector<Word>& words, int px, std
                      shape(*label->face, kLabelPx, label->text)});
     hb_position_t pen = static_cast<hb_position_t>(x) * 64;
     for (Run& run : runs) {
-      run.shaped = shape(*run.face, run.px, run.text);
+      run.shaped = shape(*run.face, run.px, run.text, direction);
       run.x = static_cast<int>(pen >> 6);
       run.baseline = baseline;
       pen = static_cast<hb_position_t>(run.x) * 64 + run.shaped.width;
-      out.push_back(std::move(run));
     }
+    // A line that reads right to left ends at the right edge. Its runs are
+    // one face each and in reading order: they go from the right leftwards.
+    if (rtl) {
+      hb_position_t right = static_cast<hb_position_t>(x + avail) * 64;
+      for (Run& run : runs) {
+        right -= run.shaped.width;
+        run.x = static_cast<int>(right >> 6);
+        right = static_cast<hb_position_t>(run.x) * 64;
+      }
+    }
+    for (Run& run : runs) out.push_back(std::move(run));
     y += ascent + descent + px / 5;
   }
   return y;
@@ -140,6 +159,31 @@ int natural_width(const std::vector<Word>& words, int px) {
 }  // namespace
 
 // ---- Caption faces ---------------------------------------------------------
+
+std::string face_title(std::string_view family, std::string_view style) {
+  const auto words = [](std::string_view s) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at < s.size()) {
+      const std::size_t blank = std::min(s.find(' ', at), s.size());
+      if (blank > at) out.emplace_back(s.substr(at, blank - at));
+      at = blank + 1;
+    }
+    return out;
+  };
+  const std::vector<std::string> f = words(family), st = words(style);
+  // The longest start of the style that the family ends with.
+  std::size_t repeated = 0;
+  for (std::size_t k = std::min(f.size(), st.size()); k > 0 && repeated == 0; --k) {
+    bool same = true;
+    for (std::size_t i = 0; i < k && same; ++i)
+      same = vx::equal_ignore_case(f[f.size() - k + i].c_str(), st[i].c_str());
+    if (same) repeated = k;
+  }
+  std::string out(family);
+  for (std::size_t i = repeated; i < st.size(); ++i) out += (out.empty() ? "" : " ") + st[i];
+  return out;
+}
 
 std::vector<Piece> CaptionFaces::set(std::string_view text,
                                      const std::vector<DrawFace*>& prefer) const {
@@ -224,7 +268,10 @@ Page layout_sheet(const Sheet& sheet, const CaptionFaces& captions, int width, b
   int widest = 0;
   for (const SheetRow& row : sheet.rows) {
     RowText t;
-    const bool own = row.face != nullptr && row.glyphs.empty();
+    std::vector<std::uint32_t> name_chars;
+    for (const auto& [at, c] : decode_utf8(row.name))
+      if (c != ' ') name_chars.push_back(c);
+    const bool own = row.face != nullptr && covers(*row.face, name_chars);
     t.lines.push_back(
         {own ? one_face_words(row.face, row.name) : words_of(captions.set(row.name, {row.face})),
          sheet.name_px});

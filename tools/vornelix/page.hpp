@@ -50,6 +50,12 @@ class CaptionFaces {
 
 // ---- What a page shows -------------------------------------------------------
 
+// A face's name for a caption: the family, then the words of the style that
+// the family does not end with already ("NanumSquare Bold" and "Bold" give
+// "NanumSquare Bold"; "DejaVu Sans Condensed" and "Condensed Bold" give
+// "DejaVu Sans Condensed Bold"), words compared ignoring ASCII case.
+std::string face_title(std::string_view family, std::string_view style);
+
 // A caption line (wrapped at blanks when it is too wide).
 struct CaptionLine {
   std::string text;
@@ -69,8 +75,9 @@ struct Specimen {
 };
 
 // One face on a sheet: its name set in the face itself when the face can
-// draw it, otherwise in caption faces followed by `glyphs` (a row of its own
-// characters) in the face; the file below in caption type.
+// draw it, otherwise in caption faces; then `glyphs` (a short line in its
+// own script, or a row of its own characters) in the face, when there are
+// any; the file below in caption type.
 struct SheetRow {
   DrawFace* face = nullptr;  // null when the face cannot be opened
   std::string name;
@@ -92,8 +99,9 @@ constexpr int kColumnGap = 48;  // between the columns of a sheet
 constexpr int kMinPx = 4;       // a word too wide for the line is set no smaller
 
 // Lays a specimen out on a page `width` pixels wide. Lines break at blanks
-// only; a word wider than the line is set smaller on a line of its own. The
-// gap between two sizes is larger than the gap between two lines of one.
+// only; a word wider than the line is set smaller on a line of its own; a
+// line that reads right to left is set against the right margin. The gap
+// between two sizes is larger than the gap between two lines of one.
 Page layout_specimen(const Specimen& specimen, const CaptionFaces& captions, int width);
 
 // Lays a sheet out: two columns when the widest row fits half of `width`,

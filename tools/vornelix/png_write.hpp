@@ -9,7 +9,8 @@
 
 namespace vx::cli {
 
-// The picture as PNG bytes: 8-bit greyscale, no time or text chunks, so equal
+// The picture as PNG bytes: 8-bit greyscale or RGB as the picture is, no time
+// or text chunks, so equal
 // pictures give equal bytes. Empty when libpng fails (memory).
 std::vector<unsigned char> png_encode(const Picture& picture);
 
