@@ -44,6 +44,7 @@ constexpr ULONG kErrorNotOwned = 0x1009;         // the file or its journal is a
 constexpr ULONG kErrorNoSpace = 0x100A;          // the device is full
 constexpr ULONG kErrorIo = 0x100B;               // the device reported an input/output error
 constexpr ULONG kErrorDenied = 0x100C;           // the system refused the file: permission denied
+constexpr ULONG kErrorQuota = 0x100D;            // the user's disk quota is exhausted
 
 // The words for one of the errors above, for messages: "no space left on the
 // device", "read-only", ...; "" for NO_ERROR and for errors it does not know.
@@ -66,10 +67,11 @@ const char* profile_error_words(ULONG error) noexcept;
 // to another user; such a file is never modified, and a file that the call
 // created is removed again. Close with PrfCloseProfile.
 HINI PrfOpenProfile(HAB hab, const char* name) noexcept;
-// Commits pending writes and closes. FALSE for an unknown handle, for
-// HINI_USERPROFILE (never closed), and when the pending writes could not be
-// committed (they are lost; the handle is closed all the same): the error
-// tells why (kErrorNoSpace, kErrorIo, kErrorDamaged when the file failed the
+// Commits pending writes (in one transaction) and closes. FALSE for an
+// unknown handle, for HINI_USERPROFILE (never closed), and when the pending
+// writes could not be committed (none of them is in the file; the handle is
+// closed all the same): the error
+// tells why (kErrorNoSpace, kErrorQuota, kErrorIo, kErrorDamaged when the file failed the
 // full integrity check that precedes a connection's first write, ...).
 BOOL PrfCloseProfile(HINI ini) noexcept;
 
@@ -117,11 +119,13 @@ BOOL PrfWriteProfileData(HINI ini, const char* app, const char* key, const void*
                          ULONG length) noexcept;
 
 // Collects the writes made to `ini` while it lives and commits them in one
-// transaction (or a few large ones) when the outermost batch of that profile
-// ends: bulk changes of the user profile cost a few synced commits, not one
-// per entry. Writes through the handle return TRUE once collected; commit()
-// tells whether they reached the file. For a file profile, which batches all
-// its writes anyway, commit() commits them now.
+// transaction when the outermost batch of that profile ends, whatever their
+// number: bulk changes of the user profile cost one synced commit, not one
+// per entry, and are in the file whole or not at all. Writes through the
+// handle return TRUE once collected; commit() tells whether they reached the
+// file. Writes whose commit failed are dropped: no later commit applies them.
+// For a file profile, which batches all its writes anyway, commit() commits
+// them now.
 // Lets the reads made through `ini` while it lives share read transactions
 // (a few hundred reads each), which saves the locking of one transaction per
 // read. A write through the handle ends the shared transaction first.

@@ -224,10 +224,11 @@ void profile_batch_begin(HINI ini) noexcept {
 
 bool profile_batch_end(HINI ini) noexcept {
   return profile_call(false, [&] {
-    if (ini == HINI_USERPROFILE && user_batch_end()) return true;  // the outer scope commits
+    bool lost = false;
+    if (ini == HINI_USERPROFILE && user_batch_end(lost)) return true;  // the outer scope commits
     Profile* p = find_open(ini);
-    if (p == nullptr || p->flush()) return true;
-    return fail_store(*p, false);
+    if (p != nullptr && !p->flush()) return fail_store(*p, false);
+    return lost ? fail(kErrorStore, false) : true;
   });
 }
 

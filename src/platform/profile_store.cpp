@@ -12,10 +12,14 @@
 #include "vx.hpp"
 
 #include "platform/profile_store.hpp"
+#include "platform/system_calls.hpp"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+
+#include <fcntl.h>
 
 namespace vx::platform {
 
@@ -69,29 +73,33 @@ struct Shape {
   std::int64_t application_id = 0;
   std::int64_t objects = 0;  // tables, indexes, ... of any kind
   std::int64_t code = 0;     // triggers and views: SQL that reads or writes would run
-  bool has_table = false;
+  std::int64_t tables = 0;   // tables that SQLite takes for ours
 };
 
+// SQLite finds a table by its name without regard to ASCII case (as NOCASE
+// compares), so "profile_eNtry" is our table to every statement of ours: the
+// shape must count it as such, or a file that holds one would be taken for one
+// without a table and initialised (which changes nothing) instead of checked.
 bool read_shape(sqlite3* db, Shape& shape) noexcept {
-  std::int64_t tables = 0;
   if (!query_int(db, "PRAGMA application_id", shape.application_id) ||
       !query_int(db, "SELECT count(*) FROM sqlite_master", shape.objects) ||
       !query_int(db, "SELECT count(*) FROM sqlite_master WHERE type NOT IN ('table', 'index')",
                  shape.code) ||
       !query_int(db,
                  "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
-                 "'profile_entry'",
-                 tables)) {
+                 "'profile_entry' COLLATE NOCASE",
+                 shape.tables)) {
     return false;
   }
-  shape.has_table = tables == 1;
   return true;
 }
 
-// We never store triggers or views; a file that holds one is not ours, so
-// none of its SQL runs when we read or write entries.
+// We never store triggers or views, nor two tables that SQLite could take for
+// ours; a file that holds one is not ours, so none of its SQL runs when we
+// read or write entries.
 bool ours(const Shape& s) noexcept {
-  return s.application_id == static_cast<std::int64_t>(kProfileApplicationId) && s.code == 0;
+  return s.application_id == static_cast<std::int64_t>(kProfileApplicationId) && s.code == 0 &&
+         s.tables <= 1;
 }
 
 // A database that nobody has written yet: the file we just created, or one
@@ -175,12 +183,18 @@ bool prepare_one(sqlite3* db, const char* sql, StmtPtr& out) noexcept {
   return rc == SQLITE_OK && raw != nullptr;
 }
 
-DbPtr open_connection(const std::string& name, int flags, int* rc) {
+// The reason behind the last failure of a call on db, with rc its result.
+ProfileFailure failure_on(sqlite3* db, int rc) noexcept {
+  return failure_of_sqlite(rc, db != nullptr ? sqlite3_system_errno(db) : 0);
+}
+
+DbPtr open_connection(const std::string& name, int flags, int* rc, ProfileFailure* why) {
   sqlite3* raw = nullptr;
   *rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
   DbPtr db(raw);  // owns the handle even when the open failed
   if (*rc != SQLITE_OK) {
     if (raw != nullptr) *rc = sqlite3_extended_errcode(raw);
+    *why = failure_on(raw, *rc);
     return nullptr;
   }
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
@@ -211,7 +225,7 @@ struct Opening {
   // The reason behind a failed SQLite call; a file that SQLite cannot read
   // for no reason of the system counts as damaged.
   bool stop_sqlite(int rc) noexcept {
-    const ProfileFailure why = failure_of_sqlite(rc);
+    const ProfileFailure why = failure_on(db.get(), rc);
     return stop(why == ProfileFailure::kUnusable ? ProfileFailure::kDamaged : why);
   }
 };
@@ -229,13 +243,37 @@ bool access_step(Opening& o) {
   return !o.read_only || o.rules.allow_read_only || o.stop(ProfileFailure::kReadOnly);
 }
 
-// 3. SQLite opens the same file that the checks saw.
+// Why the file cannot be opened for writing, asked of the system: SQLite
+// opens a file read-only when its read-write open fails, for any reason, and
+// keeps the reason to itself. kNone when it opens now.
+ProfileFailure why_not_writable(const Opening& o) noexcept {
+  const int flags =
+      O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (o.rules.own_only ? O_NOFOLLOW : 0);
+  const int fd = system_calls().open(o.path.c_str(), flags, 0);
+  if (fd < 0) return failure_of_errno(errno);
+  system_calls().close(fd);
+  return ProfileFailure::kNone;
+}
+
+// 3. SQLite opens the same file that the checks saw, read-write unless it
+// may not be written. A read-write open that SQLite could only make read-only
+// fails with the system's reason (an I/O error, say): taken as read-only, the
+// profile would refuse every write as "read-only". One that opens when asked
+// again was a passing failure and is tried once more.
 bool connect_step(Opening& o) {
   const int flags = (o.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
                     (o.rules.own_only ? SQLITE_OPEN_NOFOLLOW : 0);
-  int rc = SQLITE_OK;
-  o.db = open_connection(sqlite_name(o.path), flags, &rc);
-  if (o.db == nullptr) return o.stop(failure_of_sqlite(rc));
+  for (int attempt = 0;; ++attempt) {
+    int rc = SQLITE_OK;
+    ProfileFailure why = ProfileFailure::kUnusable;
+    o.db = open_connection(sqlite_name(o.path), flags, &rc, &why);
+    if (o.db == nullptr) return o.stop(why);
+    if (o.read_only || sqlite3_db_readonly(o.db.get(), "main") != 1) break;
+    o.db.reset();
+    why = why_not_writable(o);
+    if (why != ProfileFailure::kNone || attempt > 0)
+      return o.stop(why == ProfileFailure::kNone ? ProfileFailure::kUnusable : why);
+  }
   return still_the_same(o.path, o.rules, o.seen) || o.stop(ProfileFailure::kUnusable);
 }
 
@@ -263,10 +301,12 @@ bool check_step(Opening& o) {
   if (read_checked_shape(o)) return true;
   if (!o.read_only || !o.seen.wal) return false;
   int rc = SQLITE_OK;
+  ProfileFailure why = ProfileFailure::kUnusable;
   o.db = open_connection(
       immutable_uri(o.path),
-      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | (o.rules.own_only ? SQLITE_OPEN_NOFOLLOW : 0), &rc);
-  if (o.db == nullptr) return o.stop(failure_of_sqlite(rc));
+      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | (o.rules.own_only ? SQLITE_OPEN_NOFOLLOW : 0), &rc,
+      &why);
+  if (o.db == nullptr) return o.stop(why);
   return read_checked_shape(o);
 }
 
@@ -276,7 +316,7 @@ bool check_step(Opening& o) {
 // file). A blank file may only be made ours where we may write.
 bool classify_step(Opening& o) {
   if (ours(o.shape)) {
-    o.needs_init = !o.shape.has_table;
+    o.needs_init = o.shape.tables == 0;
   } else if (blank(o.shape)) {
     o.needs_init = true;
   } else {
@@ -338,13 +378,16 @@ bool ProfileStore::initialise() noexcept {
   bool ok = read_shape(db, shape);
   if (ok && blank(shape)) {
     ok = exec(db, kSetApplicationId) && exec(db, kCreateTable);
-  } else if (ok && ours(shape) && !shape.has_table) {
+  } else if (ok && ours(shape) && shape.tables == 0) {
     ok = exec(db, kCreateTable);
   } else {
     ok = ok && ours(shape);
   }
   if (ok && prepare() && exec(db, "COMMIT")) {
-    write_checked_ = true;  // it held no row to check
+    // A file that held nothing at all has nothing to check; one that held
+    // anything (other tables, a table made meanwhile by another process) has
+    // its full check before the first write, as every other file.
+    write_checked_ = blank(shape);
     return true;
   }
   const int rc = sqlite3_extended_errcode(db);
@@ -361,7 +404,7 @@ bool ProfileStore::prepare() noexcept {
 }
 
 bool ProfileStore::failed(int rc) noexcept {
-  failure_ = failure_of_sqlite(rc);
+  failure_ = failure_on(db_.get(), rc);
   if (failure_ == ProfileFailure::kNone) failure_ = ProfileFailure::kUnusable;
   return false;
 }

@@ -27,10 +27,11 @@ struct FileIdentity {
 constexpr int kDamagedKept = 8;
 
 struct ProfileTable {
-  Profile* first;    // profiles opened by PrfOpenProfile
-  Profile* user;     // the user profile, once it could be opened
-  ULONG user_error;  // why the user profile could not be opened, or NO_ERROR
-  int user_batches;  // open ProfileBatch scopes of the user profile
+  Profile* first;        // profiles opened by PrfOpenProfile
+  Profile* user;         // the user profile, once it could be opened
+  ULONG user_error;      // why the user profile could not be opened, or NO_ERROR
+  int user_batches;      // open ProfileBatch scopes of the user profile
+  bool user_batch_lost;  // writes of the open batch were lost before its end
   HINI last_handle;
   pid_t owner;        // the process that opened them
   bool fork_watched;  // the fork handler below is registered
@@ -161,8 +162,10 @@ Profile* user_profile() {
   std::string path = user_profile_name(is_default);
   if (g_profiles.user != nullptr && g_profiles.user->path() == path) return g_profiles.user;
   // Unbatched writes are committed on return; those of an open batch are
-  // committed before the profile is left.
-  if (g_profiles.user != nullptr) (void)g_profiles.user->flush();
+  // committed before the profile is left, and the batch's end reports it
+  // when that failed.
+  if (g_profiles.user != nullptr && !g_profiles.user->flush() && g_profiles.user_batches > 0)
+    g_profiles.user_batch_lost = true;
   delete g_profiles.user;
   g_profiles.user = nullptr;
   g_profiles.user_error = kErrorStore;
@@ -261,9 +264,11 @@ void user_batch_begin() noexcept {
   ++g_profiles.user_batches;
 }
 
-bool user_batch_end() noexcept {
+bool user_batch_end(bool& lost) noexcept {
   leave_inherited_profiles();
   if (g_profiles.user_batches > 0) --g_profiles.user_batches;
+  lost = g_profiles.user_batch_lost;
+  if (g_profiles.user_batches == 0) g_profiles.user_batch_lost = false;
   return g_profiles.user_batches > 0;
 }
 

@@ -45,8 +45,9 @@ std::unique_ptr<Profile> take_file_profile(HINI handle) noexcept;
 
 // The user profile's batches: writes collected while one is open.
 void user_batch_begin() noexcept;
-// True while an outer batch stays open.
-[[nodiscard]] bool user_batch_end() noexcept;
+// True while an outer batch stays open. `lost`: writes of the batch were
+// committed early, when the user profile changed under it, and that failed.
+[[nodiscard]] bool user_batch_end(bool& lost) noexcept;
 bool user_batch_open() noexcept;
 
 // After a failed write or commit: a profile whose file failed the full check
