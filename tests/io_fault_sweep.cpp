@@ -46,7 +46,7 @@ using Records = std::map<std::string, std::string>;  // cache key -> record byte
 
 constexpr const char* kFonts[] = {"family-helvetica-regular.ttf", "collection-3.ttc",
                                   "names-lang.ttf"};
-constexpr Fault kFaults[] = {Fault::kFull, Fault::kIo, Fault::kDenied};
+constexpr Fault kFaults[] = {Fault::kFull, Fault::kQuota, Fault::kIo, Fault::kDenied};
 
 // Runs `run` with the k-th I/O call failing, then `check` (unarmed) with the
 // site that failed, for k = 0, 1, ... until a run meets no failure.
@@ -227,10 +227,25 @@ int run_fonts(const std::vector<std::string>& args, std::string& err) {
   return status;
 }
 
+const char* site_name(Site site) {
+  switch (site) {
+    case Site::kNone: return "no call";
+    case Site::kOpen: return "SQLite's open";
+    case Site::kRead: return "SQLite's read";
+    case Site::kWrite: return "SQLite's write";
+    case Site::kSync: return "SQLite's sync";
+    case Site::kTruncate: return "SQLite's truncate";
+    case Site::kSystemOpen: return "the platform's open";
+    case Site::kSystemOther: return "the platform's other calls";
+  }
+  return "";
+}
+
 // The words a message must hold when the fault made the command fail.
 const char* words_of(Fault fault) {
   switch (fault) {
     case Fault::kFull: return "no space left";
+    case Fault::kQuota: return "disk quota exceeded";
     case Fault::kIo: return "input/output error";
     case Fault::kDenied: return "permission denied";
   }
@@ -281,10 +296,8 @@ class ToolFaultSweep : public IoFaultSweep {
             EXPECT_TRUE(now == before || now == after) << "a part of the change was saved";
             if (status == vx::cli::kUsage) {
               EXPECT_NE(err.find("vornelix: "), std::string::npos);
-              // An open that fails tells no cause SQLite can see.
-              if (fired != Site::kOpen) {
-                EXPECT_NE(err.find(words_of(fault)), std::string::npos) << err;
-              }
+              EXPECT_NE(err.find(words_of(fault)), std::string::npos)
+                  << "at " << site_name(fired) << ": " << err;
             } else if (fired == Site::kNone) {
               EXPECT_EQ(now, after);
             }

@@ -183,18 +183,38 @@ bool prepare_one(sqlite3* db, const char* sql, StmtPtr& out) noexcept {
   return rc == SQLITE_OK && raw != nullptr;
 }
 
-// The reason behind the last failure of a call on db, with rc its result.
-ProfileFailure failure_on(sqlite3* db, int rc) noexcept {
-  return failure_of_sqlite(rc, db != nullptr ? sqlite3_system_errno(db) : 0);
-}
+// The reason behind a call on SQLite that failed with rc: for an I/O error,
+// the errno of the system call that failed under it. SQLite keeps that errno
+// (sqlite3_system_errno) only for some failures, and not for a commit's, so
+// it is taken from errno itself, which every call on SQLite here first
+// clears (ClearErrno) and which SQLite leaves as its failing call set it.
+ProfileFailure failure_on(int rc) noexcept { return failure_of_sqlite(rc, errno); }
+
+// Clears errno for the calls on SQLite that follow.
+struct ClearErrno {
+  ClearErrno() noexcept { errno = 0; }
+};
+
+// Keeps errno across the cleanup between a failure and its report.
+class KeepErrno {
+ public:
+  KeepErrno() noexcept : saved_(errno) {}
+  ~KeepErrno() { errno = saved_; }
+  KeepErrno(const KeepErrno&) = delete;
+  KeepErrno& operator=(const KeepErrno&) = delete;
+
+ private:
+  int saved_;
+};
 
 DbPtr open_connection(const std::string& name, int flags, int* rc, ProfileFailure* why) {
   sqlite3* raw = nullptr;
+  const ClearErrno clear;
   *rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
   DbPtr db(raw);  // owns the handle even when the open failed
   if (*rc != SQLITE_OK) {
     if (raw != nullptr) *rc = sqlite3_extended_errcode(raw);
-    *why = failure_on(raw, *rc);
+    *why = failure_on(*rc);
     return nullptr;
   }
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
@@ -225,7 +245,7 @@ struct Opening {
   // The reason behind a failed SQLite call; a file that SQLite cannot read
   // for no reason of the system counts as damaged.
   bool stop_sqlite(int rc) noexcept {
-    const ProfileFailure why = failure_on(db.get(), rc);
+    const ProfileFailure why = failure_on(rc);
     return stop(why == ProfileFailure::kUnusable ? ProfileFailure::kDamaged : why);
   }
 };
@@ -281,6 +301,7 @@ bool connect_step(Opening& o) {
 // other processes write, and the quick check.
 bool read_checked_shape(Opening& o) noexcept {
   sqlite3* db = o.db.get();
+  const ClearErrno clear;
   int rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return o.stop_sqlite(rc);
   bool readable = read_shape(db, o.shape);
@@ -289,7 +310,10 @@ bool read_checked_shape(Opening& o) noexcept {
     readable = false;
     if (rc == SQLITE_OK) rc = SQLITE_CORRUPT;  // it ran and found damage
   }
-  exec(db, readable ? "COMMIT" : "ROLLBACK");
+  {
+    const KeepErrno keep;
+    exec(db, readable ? "COMMIT" : "ROLLBACK");
+  }
   return readable || o.stop_sqlite(rc);
 }
 
@@ -373,6 +397,7 @@ std::unique_ptr<ProfileStore> ProfileStore::open(const std::string& path, const 
 // the statements are prepared before the commit and a failure rolls back.
 bool ProfileStore::initialise() noexcept {
   sqlite3* db = db_.get();
+  const ClearErrno clear;
   if (!exec(db, "BEGIN IMMEDIATE")) return failed(sqlite3_extended_errcode(db));
   Shape shape;
   bool ok = read_shape(db, shape);
@@ -391,7 +416,10 @@ bool ProfileStore::initialise() noexcept {
     return true;
   }
   const int rc = sqlite3_extended_errcode(db);
-  exec(db, "ROLLBACK");
+  {
+    const KeepErrno keep;
+    exec(db, "ROLLBACK");
+  }
   return failed(rc == SQLITE_OK ? SQLITE_ERROR : rc);
 }
 
@@ -404,7 +432,7 @@ bool ProfileStore::prepare() noexcept {
 }
 
 bool ProfileStore::failed(int rc) noexcept {
-  failure_ = failure_on(db_.get(), rc);
+  failure_ = failure_on(rc);
   if (failure_ == ProfileFailure::kNone) failure_ = ProfileFailure::kUnusable;
   return false;
 }
@@ -412,6 +440,7 @@ bool ProfileStore::failed(int rc) noexcept {
 bool ProfileStore::check_before_first_write() noexcept {
   if (damaged_) return failed(SQLITE_CORRUPT);
   if (write_checked_) return true;
+  const ClearErrno clear;
   int rc = SQLITE_OK;
   if (!check_passes(db_.get(), kFullCheck, &rc)) {
     // A check that could not run (a read error, a busy lock) is tried again
@@ -426,6 +455,7 @@ bool ProfileStore::check_before_first_write() noexcept {
 
 Lookup ProfileStore::read(std::string_view app, std::string_view key, std::string& value) {
   sqlite3_stmt* s = select_value_.get();
+  const ClearErrno clear;
   const Reset reset(s);
   if (!bind_text(s, 1, app) || !bind_text(s, 2, key)) return Lookup::kFailed;
   const int rc = sqlite3_step(s);
@@ -446,6 +476,7 @@ Lookup ProfileStore::read(std::string_view app, std::string_view key, std::strin
 
 bool ProfileStore::list(std::string_view app, std::vector<std::string>& keys) {
   sqlite3_stmt* s = select_keys_.get();
+  const ClearErrno clear;
   const Reset reset(s);
   if (!bind_text(s, 1, app)) return false;
   int rc;
@@ -463,6 +494,7 @@ bool ProfileStore::list(std::string_view app, std::vector<std::string>& keys) {
 bool ProfileStore::put(std::string_view app, std::string_view key, std::string_view value) {
   if (sqlite3_get_autocommit(db_.get()) != 0 && !check_before_first_write()) return false;
   sqlite3_stmt* s = upsert_.get();
+  const ClearErrno clear;
   const Reset reset(s);
   if (!bind_text(s, 1, app) || !bind_text(s, 2, key) || !bind_blob(s, 3, value))
     return failed(SQLITE_TOOBIG);
@@ -473,6 +505,7 @@ bool ProfileStore::put(std::string_view app, std::string_view key, std::string_v
 bool ProfileStore::erase(std::string_view app, std::string_view key) {
   if (sqlite3_get_autocommit(db_.get()) != 0 && !check_before_first_write()) return false;
   sqlite3_stmt* s = delete_.get();
+  const ClearErrno clear;
   const Reset reset(s);
   if (!bind_text(s, 1, app) || !bind_text(s, 2, key)) return failed(SQLITE_TOOBIG);
   const int rc = sqlite3_step(s);
@@ -481,6 +514,7 @@ bool ProfileStore::erase(std::string_view app, std::string_view key) {
 
 bool ProfileStore::read_all(std::string_view app, std::string& bytes, std::vector<Row>& rows) {
   sqlite3_stmt* s = select_all_.get();
+  const ClearErrno clear;
   const Reset reset(s);
   if (!bind_text(s, 1, app)) return false;
   int rc;
@@ -506,6 +540,7 @@ bool ProfileStore::read_all(std::string_view app, std::string& bytes, std::vecto
 
 bool ProfileStore::begin() noexcept {
   sqlite3* db = db_.get();
+  const ClearErrno clear;
   if (!exec(db, "BEGIN IMMEDIATE")) return failed(sqlite3_extended_errcode(db));
   if (check_before_first_write()) return true;
   exec(db, "ROLLBACK");
@@ -513,6 +548,7 @@ bool ProfileStore::begin() noexcept {
 }
 
 bool ProfileStore::commit() noexcept {
+  const ClearErrno clear;
   return exec(db_.get(), "COMMIT") || failed(sqlite3_extended_errcode(db_.get()));
 }
 
@@ -522,6 +558,7 @@ void ProfileStore::rollback() noexcept {
 
 bool ProfileStore::data_version(std::int64_t& version) noexcept {
   sqlite3_stmt* s = data_version_.get();
+  const ClearErrno clear;
   const Reset reset(s);
   const int rc = sqlite3_step(s);
   if (rc != SQLITE_ROW) return failed(rc);
