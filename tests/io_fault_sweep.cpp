@@ -10,6 +10,7 @@
 #include "vx.hpp"
 
 #include "catalogue/cache_profile.hpp"
+#include "catalogue/catalogue.hpp"
 #include "catalogue/scan.hpp"
 #include "cli.hpp"
 #include "platform/platform.hpp"
@@ -198,9 +199,10 @@ TEST_F(IoFaultSweep, WarmBuild) {
 
 // ---- The tool ---------------------------------------------------------------
 
-// Runs `vornelix fonts ARGS` in this process; its standard error comes back
-// in err, its standard output is dropped.
-int run_fonts(const std::vector<std::string>& args, std::string& err) {
+// Runs the tool's command `cmd` with ARGS in this process; its standard
+// error comes back in err, its standard output is dropped.
+int run_command(int (*cmd)(vx::cli::Args&), const std::vector<std::string>& args,
+                std::string& err) {
   std::fflush(stdout);
   std::fflush(stderr);
   const int saved_out = ::dup(1), saved_err = ::dup(2);
@@ -209,7 +211,7 @@ int run_fonts(const std::vector<std::string>& args, std::string& err) {
   ::dup2(::fileno(null), 1);
   ::dup2(::fileno(captured), 2);
   vx::cli::Args a(args);
-  const int status = vx::cli::cmd_fonts(a);
+  const int status = cmd(a);
   FcFini();
   std::fflush(stdout);
   std::fflush(stderr);
@@ -225,6 +227,10 @@ int run_fonts(const std::vector<std::string>& args, std::string& err) {
     err.append(buffer, n);
   std::fclose(captured);
   return status;
+}
+
+int run_fonts(const std::vector<std::string>& args, std::string& err) {
+  return run_command(vx::cli::cmd_fonts, args, err);
 }
 
 const char* site_name(Site site) {
@@ -342,6 +348,42 @@ TEST_F(ToolFaultSweep, FontsPrune) {
     for (const char* f : kFonts) install(std::string("k-") + f, dir + "/" + f);
     install("gone", dir + "/gone.ttf");
   });
+}
+
+// `vornelix cache --rebuild` drops the records in one commit, then builds: a
+// drop that fails leaves every record and names the cause; a rebuild that
+// cannot keep its records says so with the cause; one that succeeds leaves
+// the reference records.
+TEST_F(ToolFaultSweep, CacheRebuild) {
+  const std::string saved = env_.dir().str("saved-cache.ini");
+  fs::copy_file(cache_file(), saved);
+  for (const Fault fault : kFaults) {
+    std::string err;
+    int status = 0;
+    for_each_io_failure(
+        io_, fault,
+        [&] {
+          remove_caches();
+          fs::copy_file(saved, cache_file());
+          vx::platform::profiles_release_memory(true);
+          status = run_command(vx::cli::cmd_cache, {"--rebuild"}, err);
+        },
+        [&](Site fired) {
+          expect_caches_sound();
+          if (status == vx::cli::kFound) {
+            EXPECT_EQ(records_in(vx::catalogue::cache_location().name), reference_) << err;
+          } else {
+            EXPECT_EQ(status, vx::cli::kUsage);
+            EXPECT_NE(err.find(words_of(fault)), std::string::npos)
+                << "at " << site_name(fired) << ": " << err;
+          }
+          // A drop reported as failed was not made, now or by a later commit.
+          if (err.find("cannot drop") != std::string::npos) {
+            EXPECT_EQ(records_in(cache_file()), reference_);
+          }
+          vx::platform::profiles_release_memory(true);
+        });
+  }
 }
 
 // ---- The switch of an old WAL profile --------------------------------------

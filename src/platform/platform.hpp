@@ -87,6 +87,13 @@ BOOL PrfCloseProfile(HINI ini) noexcept;
 // can be named. Throws only std::bad_alloc.
 [[nodiscard]] std::string user_profile_name(bool& is_default);
 
+// The last profile file that PrfOpenProfile or profile_probe refused since
+// the last call of this one: why (the error that WinGetLastError gave for the
+// open), with its name in `name`; NO_ERROR and an empty name when none was.
+// Tells a caller why a file that may open now was passed over meanwhile (a
+// build's cache, say). Reading it forgets it.
+ULONG profile_last_refusal(std::string& name) noexcept;
+
 // What PrfOpenProfile would do with `name`, found without creating or
 // writing anything: open an existing profile, create a new one, or refuse.
 enum class ProfileProbe { kOpens, kWouldBeCreated, kRefused };

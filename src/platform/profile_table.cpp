@@ -5,8 +5,10 @@
 #include "platform/profile_table.hpp"
 #include "platform/system_calls.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include <pthread.h>
@@ -37,6 +39,10 @@ struct ProfileTable {
   bool fork_watched;  // the fork handler below is registered
   FileIdentity damaged[kDamagedKept];
   int damaged_count;  // the latest kDamagedKept are kept
+  // The last file profile that an open or a probe refused, and why (the
+  // name cut to its field, always terminated).
+  char refused_name[512];
+  ULONG refused_error;
 };
 constinit ProfileTable g_profiles{};
 static_assert(std::is_trivially_destructible_v<ProfileTable>);
@@ -70,7 +76,7 @@ void leave_inherited_profiles() noexcept {
   g_profiles.owner = self;
 }
 
-// ---- Damaged files ---------------------------------------------------------
+// ---- Damaged and refused files ---------------------------------------------
 
 bool identity_of(const std::string& path, FileIdentity& id) noexcept {
   struct stat st {};
@@ -233,6 +239,21 @@ Target resolve(HINI handle) {
 
 ULONG user_profile_error() noexcept { return g_profiles.user_error; }
 
+void note_refusal(const std::string& path, ProfileFailure why) noexcept {
+  const std::size_t n = std::min(path.size(), sizeof g_profiles.refused_name - 1);
+  std::memcpy(g_profiles.refused_name, path.data(), n);
+  g_profiles.refused_name[n] = '\0';
+  g_profiles.refused_error = error_of(why);
+}
+
+ULONG take_refusal(std::string& path) {
+  const ULONG error = g_profiles.refused_error;
+  path = error != NO_ERROR ? g_profiles.refused_name : "";
+  g_profiles.refused_error = NO_ERROR;
+  g_profiles.refused_name[0] = '\0';
+  return error;
+}
+
 Profile* find_open(HINI handle) noexcept {
   leave_inherited_profiles();
   return handle == HINI_USERPROFILE ? g_profiles.user : find(handle);
@@ -241,7 +262,10 @@ Profile* find_open(HINI handle) noexcept {
 HINI open_file_profile(std::string path, ProfileFailure& why) {
   leave_inherited_profiles();
   std::unique_ptr<ProfileStore> store = open_store(path, kFileProfileRules, why);
-  if (store == nullptr) return kNoProfile;
+  if (store == nullptr) {
+    note_refusal(path, why);
+    return kNoProfile;
+  }
   const HINI handle = next_handle();
   auto profile = std::make_unique<Profile>(handle, std::move(path), std::move(store));
   profile->next = g_profiles.first;

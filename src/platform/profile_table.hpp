@@ -40,6 +40,11 @@ inline constexpr OpenRules kFileProfileRules{
 // handle; kNoProfile with the reason in why. A file found damaged earlier in
 // this process is refused as kDamaged.
 HINI open_file_profile(std::string path, ProfileFailure& why);
+// Remembers that the file profile `path` was refused (by an open or a
+// probe), and why; take_refusal hands the last one over (its name into path)
+// and forgets it: NO_ERROR when there was none since the last take.
+void note_refusal(const std::string& path, ProfileFailure why) noexcept;
+ULONG take_refusal(std::string& path);
 // Takes a file profile out of the table; null for an unknown handle.
 std::unique_ptr<Profile> take_file_profile(HINI handle) noexcept;
 

@@ -33,11 +33,25 @@ exit status: 0 done, 1 nothing is registered (--rebuild),
              2 usage error, or the rebuild could not run or keep its records
 )";
 
+// Why a rebuild kept none of its records where the next start looks: a cache
+// profile that could not be opened meanwhile (the build or this command
+// passed it over), else the failed commit with its cause (`write_words`).
+std::string why_lost(const std::string& write_words) {
+  std::string refused;
+  const std::string words = platform::profile_error_words(platform::profile_last_refusal(refused));
+  if (!words.empty())
+    return refused + " could not be opened (" + words +
+           "); run 'vornelix cache --rebuild' again when it can";
+  if (!write_words.empty()) return "the writes failed: " + write_words;
+  return "the writes failed";
+}
+
 }  // namespace
 
 int cmd_cache(Args& args) {
   if (args.help()) return std::fputs(kHelp, stdout), kFound;
   const bool rebuild = args.flag("--rebuild");
+  std::string write_words;  // why the rebuild's records could not be kept
   const bool json = args.flag("--json");
   if (!args.positional().empty()) return fail("cache takes no word arguments (see --help)");
   if (!args.error().empty()) return fail(args.error());
@@ -47,17 +61,35 @@ int cmd_cache(Args& args) {
     if (check.readiness == Readiness::kUnusable) return fail(check.message);
     // Valid records would be reused as they are: a rebuild that reads the
     // fonts again starts from none.
-    if (!catalogue::cache_drop_records())
-      return fail(
-          "cannot drop the records of the cache profile (see 'vornelix cache'); move it "
-          "aside and the next build starts a new one");
+    if (!catalogue::cache_drop_records()) {
+      const std::string words = platform::profile_error_words(platform::WinGetLastError(0));
+      return fail("cannot drop the records of the cache profile" +
+                  (words.empty() ? std::string() : ": " + words) +
+                  "; they are kept as they were, and nothing was rebuilt (see 'vornelix "
+                  "cache'); move the profile aside and the next build starts a new one");
+    }
+    (void)platform::WinGetLastError(0);
+    std::string ignored;
+    (void)platform::profile_last_refusal(ignored);  // from here on, what the rebuild meets
     if (const int status = start_library(); status != kFound) return status;
+    // The build's last profile call closes the cache, committing its records.
+    write_words = platform::profile_error_words(platform::WinGetLastError(0));
   }
 
   // The library's own choice of profile, found as a build would find it, but
   // without creating it: asking where the cache is changes nothing.
   const CacheFacts facts = cache_facts();
-  const int records = cache_records();
+  // Counted here rather than by cache_records(), so that a cache that cannot
+  // be read is told as such, with its cause, rather than as one of 0 records.
+  int records = 0;
+  {
+    const OpenProfile cache(std::string(kCacheProfileName), false);
+    if (!cache.ok() && !cache.absent()) return fail(cache.problem());
+    if (cache.ok())
+      catalogue::profile_list_keys(cache.handle(), catalogue::kCacheApp).for_each([&](const char*) {
+        ++records;
+      });
+  }
   const bool in_user = facts.in_user;
   const std::string& file = facts.file;
   // The same fact doctor reports: a user profile that is not there yet is
@@ -91,7 +123,7 @@ int cmd_cache(Args& args) {
   if (lost)
     return fail("the rebuild read " + std::to_string(catalogue::entry_count()) +
                 " faces, but none could be kept: " +
-                (facts.keeps ? std::string("the writes failed") : facts.why_not));
+                (!facts.keeps ? facts.why_not : why_lost(write_words)));
   return kFound;
 }
 
