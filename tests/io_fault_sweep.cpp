@@ -197,6 +197,103 @@ TEST_F(IoFaultSweep, WarmBuild) {
   }
 }
 
+// ---- The batch rule -----------------------------------------------------------
+
+// A batch is one commit, whatever its size (here more than 4 MiB). When its
+// commit is reported as failed, none of it is in the file, nor gets there with
+// a later commit or close; when it is reported done, all of it is. The commit
+// fails at a few of its I/O calls, its first and last ones among them.
+TEST_F(IoFaultSweep, BatchIsOneCommitAndOneReportedAsFailedIsNeverApplied) {
+  constexpr int kValues = 80;
+  const std::string value(64 << 10, 'v');
+  const auto key = [](int i) { return "k" + std::to_string(i); };
+  std::vector<std::string> all;
+  for (int i = 0; i < kValues; ++i) all.push_back(key(i));
+  for (const bool user_profile : {true, false}) {
+    const std::string file = env_.dir().str(user_profile ? "batch-user.ini" : "batch-file.ini");
+    vx::test::ScopedEnv user("USER_INI", file.c_str());
+    // Runs the batch with the k-th I/O call of its commit failing; whether
+    // the commit said it was done.
+    const auto run = [&](long k) {
+      vx::platform::profiles_release_memory(true);
+      fs::remove(file);
+      vx::test::Ini ini(file);
+      const vx::platform::HINI h = user_profile ? HINI_USERPROFILE : ini.get();
+      EXPECT_TRUE(vx::test::put(h, "other", "before", "x"));
+      if (!user_profile) {
+        EXPECT_TRUE(ini.close()) << "the file's first commit";
+      }
+      vx::test::Ini again(user_profile ? "" : file);
+      const vx::platform::HINI w = user_profile ? HINI_USERPROFILE : again.get();
+      bool done = false;
+      {
+        vx::platform::ProfileBatch batch(w);
+        for (const std::string& k_name : all) EXPECT_TRUE(vx::test::put(w, "batch", k_name, value));
+        io_.arm(k, Fault::kIo);
+        done = user_profile ? batch.commit() : again.close();
+        io_.disarm();
+      }
+      // A later write and commit through the same profile.
+      if (user_profile) {
+        EXPECT_TRUE(vx::test::put(HINI_USERPROFILE, "other", "after", "x"));
+      }
+      return done;
+    };
+    const auto check = [&](bool done) {
+      vx::platform::profiles_release_memory(true);
+      vx::test::Ini ini(user_profile ? "" : file);
+      const vx::platform::HINI h = user_profile ? HINI_USERPROFILE : ini.get();
+      EXPECT_EQ(vx::test::keys(h, "batch"), done ? all : std::vector<std::string>{});
+      if (user_profile) {
+        EXPECT_EQ(vx::test::get(HINI_USERPROFILE, "other", "after"), "x");
+      }
+    };
+    io_.arm(1L << 40, Fault::kIo);  // never fires: counts the commit's calls
+    {
+      const bool done = run(1L << 40);
+      ASSERT_TRUE(done);
+    }
+    const long calls = io_.calls();
+    io_.disarm();
+    ASSERT_GT(calls, 100) << "a commit of more than 4 MiB";
+    for (const long k : {0L, 1L, calls / 4, calls / 2, calls - 3, calls - 2, calls - 1}) {
+      SCOPED_TRACE(std::string(user_profile ? "user profile" : "file profile") +
+                   ", I/O error at call " + std::to_string(k) + " of " + std::to_string(calls));
+      const bool done = run(k);
+      EXPECT_NE(io_.fired(), Site::kNone);
+      EXPECT_FALSE(done);
+      check(done);
+    }
+  }
+}
+
+// A full integrity check that could not run (a page it could not read) does
+// not mark the profile damaged: the next write runs the check again and goes
+// through.
+TEST_F(IoFaultSweep, FullCheckThatCouldNotRunIsTriedAgainByTheNextWrite) {
+  for (int i = 0; i < 200; ++i)
+    ASSERT_TRUE(vx::test::put(HINI_USERPROFILE, "app", "k" + std::to_string(i), "value"));
+  int failures = 0;
+  for (long k = 0; k < 20000; ++k) {
+    SCOPED_TRACE("I/O error at call " + std::to_string(k));
+    vx::platform::profiles_release_memory(true);  // a new connection: its check to come
+    (void)vx::platform::user_profile_state();
+    io_.arm(k, Fault::kIo);
+    const bool written = vx::test::put(HINI_USERPROFILE, "app", "new", std::to_string(k));
+    const Site fired = io_.fired();
+    io_.disarm();
+    if (fired == Site::kNone) {
+      EXPECT_TRUE(written);
+      break;
+    }
+    if (!written) ++failures;
+    EXPECT_EQ(vx::platform::user_profile_state(), vx::platform::NO_ERROR);
+    EXPECT_TRUE(vx::test::put(HINI_USERPROFILE, "app", "new", std::to_string(k)));
+    EXPECT_EQ(vx::test::get(HINI_USERPROFILE, "app", "new"), std::to_string(k));
+  }
+  EXPECT_GT(failures, 0);
+}
+
 // ---- The tool ---------------------------------------------------------------
 
 // Runs the tool's command `cmd` with ARGS in this process; its standard
