@@ -142,6 +142,23 @@ TEST_F(Tool, FontsAddKilledAtAnyMomentIsWholeOrAbsent) {
   RecordProperty("killed_after_commit", all);
 }
 
+// A collection is a duplicate only when every one of its faces is
+// registered already: one face known and one new, it is added.
+TEST_F(Tool, CollectionIsADuplicateOnlyWhenEveryFaceIsKnown) {
+  const vx::test::TtfFace known{.family = "Dup Alpha"}, fresh{.family = "Dup Beta"};
+  vx::test::write_file_bytes(fonts_ + "/alpha.ttf", vx::test::ttf_file(known));
+  vx::test::write_file_bytes(fonts_ + "/beta.ttf", vx::test::ttf_file(fresh));
+  vx::test::write_file_bytes(fonts_ + "/half.ttc", vx::test::ttc_file({known, fresh}));
+  ASSERT_EQ(run({"fonts", "add", fonts_ + "/alpha.ttf"}, env_).status, 0);
+  Outcome r = run({"fonts", "add", fonts_ + "/half.ttc"}, env_);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("1 added, 0 skipped", 0), 0u) << r.out;
+  // Now both its faces are known: a copy of it is a duplicate.
+  fs::copy_file(fonts_ + "/half.ttc", fonts_ + "/copy.ttc");
+  r = run({"fonts", "add", fonts_ + "/copy.ttc"}, env_);
+  EXPECT_TRUE(r.out.find("0 added, 1 skipped: 1 duplicate face") != std::string::npos) << r.out;
+}
+
 // The summary counts each reason apart: OpenType with CFF outlines, other
 // formats, faces without a family name, and faces already registered from
 // another file (a copy under another name).
