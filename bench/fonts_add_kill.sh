@@ -41,7 +41,8 @@ while [ $i -lt "$kills" ]; do
   got=$(count)
   if [ "$got" -eq 0 ]; then none=$((none + 1));
   elif [ "$got" -eq "$n" ]; then all=$((all + 1));
-  else bad=$((bad + 1)); echo "killed after $delay s: $got of $n registered"; fi
+  else bad=$((bad + 1)); fi
+  echo "killed after $delay s: $got of $n registered"
   i=$((i + 1))
 done
 echo "kills $kills: none registered $none, all registered $all, a part $bad"
