@@ -31,8 +31,8 @@ echo "files $n, a whole run $whole s"
 none=0 all=0 bad=0 i=0
 while [ $i -lt "$kills" ]; do
   fresh
-  delay=$(awk -v w="$whole" -v s="$(od -An -N4 -tu4 /dev/urandom)" \
-    'BEGIN{srand(s); printf "%.3f", rand() * w * 1.1}')
+  r=$(od -An -N2 -tu2 /dev/urandom | tr -d ' \n')
+  delay=$(awk "BEGIN{printf \"%.3f\", $r / 65535 * $whole * 1.1}")
   "$tool" --user-profile "$ini" fonts add "$dir/fonts" --quiet &
   pid=$!
   sleep "$delay"

@@ -175,8 +175,9 @@ class ProfileBatch {
 
 // Whether the user profile can be used: NO_ERROR, kErrorReadOnly when it
 // serves reads only, or why it cannot be opened (kErrorNotOurs,
-// kErrorDamaged, kErrorDenied for a file the system refuses, kErrorNoSpace or
-// kErrorIo when creating or reading it failed so, kErrorStore for a missing
+// kErrorDamaged, kErrorDenied for a file the system refuses, kErrorNoSpace,
+// kErrorQuota or kErrorIo when opening, creating or reading it failed so (an
+// open for writing too, where the file may be written), kErrorStore for a missing
 // directory or anything else).
 ULONG user_profile_state() noexcept;
 
