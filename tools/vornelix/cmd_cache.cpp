@@ -9,7 +9,9 @@
 #include "platform/platform.hpp"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace vx::cli {
@@ -44,6 +46,26 @@ std::string why_lost(const std::string& write_words) {
            "); run 'vornelix cache --rebuild' again when it can";
   if (!write_words.empty()) return "the writes failed: " + write_words;
   return "the writes failed";
+}
+
+// The number of keys of app in ini; nullopt when the profile cannot be read
+// (`error` tells why), which is not a profile without keys.
+std::optional<int> count_keys(platform::HINI ini, const char* app, platform::ULONG& error) {
+  std::string buffer(4096, '\0');
+  for (;;) {
+    const platform::ULONG n = platform::PrfQueryProfileString(
+        ini, app, nullptr, nullptr, buffer.data(), static_cast<platform::ULONG>(buffer.size()));
+    error = platform::WinGetLastError(0);
+    if ((error & 0xFFFF) == platform::PMERR_BUFFER_TOO_SMALL && buffer.size() < (1u << 30)) {
+      buffer.assign(buffer.size() * 4, '\0');
+      continue;
+    }
+    if (error != platform::NO_ERROR) return std::nullopt;
+    int keys = 0;
+    for (platform::ULONG at = 0; at < n && buffer[at] != '\0'; at += std::strlen(&buffer[at]) + 1)
+      ++keys;
+    return keys;
+  }
 }
 
 }  // namespace
@@ -85,10 +107,16 @@ int cmd_cache(Args& args) {
   {
     const OpenProfile cache(std::string(kCacheProfileName), false);
     if (!cache.ok() && !cache.absent()) return fail(cache.problem());
-    if (cache.ok())
-      catalogue::profile_list_keys(cache.handle(), catalogue::kCacheApp).for_each([&](const char*) {
-        ++records;
-      });
+    if (cache.ok()) {
+      platform::ULONG error = platform::NO_ERROR;
+      const std::optional<int> counted = count_keys(cache.handle(), catalogue::kCacheApp, error);
+      if (!counted) {
+        const std::string words = platform::profile_error_words(error);
+        return fail("cannot read the cache profile " + facts.file + ": " +
+                    (words.empty() ? std::string("its keys cannot be listed") : words));
+      }
+      records = *counted;
+    }
   }
   const bool in_user = facts.in_user;
   const std::string& file = facts.file;
