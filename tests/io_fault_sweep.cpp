@@ -47,7 +47,8 @@ using Records = std::map<std::string, std::string>;  // cache key -> record byte
 
 constexpr const char* kFonts[] = {"family-helvetica-regular.ttf", "collection-3.ttc",
                                   "names-lang.ttf"};
-constexpr Fault kFaults[] = {Fault::kFull, Fault::kQuota, Fault::kIo, Fault::kDenied};
+constexpr Fault kFaults[] = {Fault::kFull, Fault::kQuota, Fault::kIo, Fault::kDenied,
+                             Fault::kInterrupted};
 
 // Runs `run` with the k-th I/O call failing, then `check` (unarmed) with the
 // site that failed, for k = 0, 1, ... until a run meets no failure.
@@ -351,6 +352,7 @@ const char* words_of(Fault fault) {
     case Fault::kQuota: return "disk quota exceeded";
     case Fault::kIo: return "input/output error";
     case Fault::kDenied: return "permission denied";
+    case Fault::kInterrupted: return "(an interrupted open is made again: no failure)";
   }
   return "";
 }
@@ -397,6 +399,9 @@ class ToolFaultSweep : public IoFaultSweep {
           [&](Site fired) {
             const std::vector<std::string> now = font_list();
             EXPECT_TRUE(now == before || now == after) << "a part of the change was saved";
+            if (fault == Fault::kInterrupted) {
+              EXPECT_EQ(status, 0) << err;
+            }
             if (status == vx::cli::kUsage) {
               EXPECT_NE(err.find("vornelix: "), std::string::npos);
               EXPECT_NE(err.find(words_of(fault)), std::string::npos)
@@ -467,6 +472,9 @@ TEST_F(ToolFaultSweep, CacheRebuild) {
         },
         [&](Site fired) {
           expect_caches_sound();
+          if (fault == Fault::kInterrupted) {
+            EXPECT_EQ(status, vx::cli::kFound) << err;
+          }
           if (status == vx::cli::kFound) {
             EXPECT_EQ(records_in(vx::catalogue::cache_location().name), reference_) << err;
           } else {

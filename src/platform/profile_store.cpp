@@ -269,7 +269,7 @@ bool access_step(Opening& o) {
 ProfileFailure why_not_writable(const Opening& o) noexcept {
   const int flags =
       O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (o.rules.own_only ? O_NOFOLLOW : 0);
-  const int fd = system_calls().open(o.path.c_str(), flags, 0);
+  const int fd = open_retrying(o.path.c_str(), flags, 0);
   if (fd < 0) return failure_of_errno(errno);
   system_calls().close(fd);
   return ProfileFailure::kNone;

@@ -3,7 +3,7 @@
 // open, read, write, sync and truncate that SQLite makes, and the platform's
 // system-call table for open, fstat, pread, mkdir and unlink. Armed at k, the
 // k-th counted call from then on fails once, as the system's call under it
-// would fail with ENOSPC, EDQUOT, EIO or EACCES, and with what SQLite's own
+// would fail with ENOSPC, EDQUOT, EIO, EACCES or (an open) EINTR, and with what SQLite's own
 // VFS makes of that: a write that finds the disk full gives SQLITE_FULL, any
 // other failing write, sync or truncate SQLITE_IOERR_*, an open
 // SQLITE_CANTOPEN, each with the errno left for sqlite3_system_errno; a
@@ -20,7 +20,7 @@
 
 namespace vx::test {
 
-enum class Fault { kFull, kQuota, kIo, kDenied };
+enum class Fault { kFull, kQuota, kIo, kDenied, kInterrupted };
 
 inline const char* fault_name(Fault f) {
   switch (f) {
@@ -28,6 +28,7 @@ inline const char* fault_name(Fault f) {
     case Fault::kQuota: return "quota exceeded";
     case Fault::kIo: return "I/O error";
     case Fault::kDenied: return "permission denied";
+    case Fault::kInterrupted: return "interrupted";
   }
   return "";
 }
@@ -60,6 +61,8 @@ inline bool fails(Site site) {
   const bool full = s.fault == Fault::kFull || s.fault == Fault::kQuota;
   if (full && site == Site::kRead) return false;               // a full disk still reads
   if (s.fault == Fault::kDenied && sqlite_site) return false;  // the system's calls only
+  // A signal interrupts an open that waits; SQLite's own VFS opens again.
+  if (s.fault == Fault::kInterrupted && site != Site::kSystemOpen) return false;
   if (s.calls++ != s.at) return false;
   s.fired = site;
   return true;
@@ -71,6 +74,7 @@ inline int system_errno() {
     case Fault::kQuota: return EDQUOT;
     case Fault::kIo: return EIO;
     case Fault::kDenied: return EACCES;
+    case Fault::kInterrupted: return EINTR;
   }
   return EIO;
 }
