@@ -278,12 +278,14 @@ ProfileFailure why_not_writable(const Opening& o) noexcept {
 // 3. SQLite opens the same file that the checks saw, read-write unless it
 // may not be written. A read-write open that SQLite could only make read-only
 // fails with the system's reason (an I/O error, say): taken as read-only, the
-// profile would refuse every write as "read-only". One that opens when asked
-// again was a passing failure and is tried once more.
+// profile would refuse every write as "read-only". Only a refusal to write
+// (permission, a read-only file system, which a network file system may give
+// though access() said yes) leaves a profile that may serve reads read-only.
+// One that opens when asked again was a passing failure and is tried once more.
 bool connect_step(Opening& o) {
-  const int flags = (o.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
-                    (o.rules.own_only ? SQLITE_OPEN_NOFOLLOW : 0);
+  const int nofollow = o.rules.own_only ? SQLITE_OPEN_NOFOLLOW : 0;
   for (int attempt = 0;; ++attempt) {
+    const int flags = (o.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | nofollow;
     int rc = SQLITE_OK;
     ProfileFailure why = ProfileFailure::kUnusable;
     o.db = open_connection(sqlite_name(o.path), flags, &rc, &why);
@@ -291,8 +293,12 @@ bool connect_step(Opening& o) {
     if (o.read_only || sqlite3_db_readonly(o.db.get(), "main") != 1) break;
     o.db.reset();
     why = why_not_writable(o);
-    if (why != ProfileFailure::kNone || attempt > 0)
+    const bool refused = why == ProfileFailure::kDenied || why == ProfileFailure::kReadOnly;
+    if (refused && o.rules.allow_read_only) {
+      o.read_only = true;
+    } else if (why != ProfileFailure::kNone || attempt > 0) {
       return o.stop(why == ProfileFailure::kNone ? ProfileFailure::kUnusable : why);
+    }
   }
   return still_the_same(o.path, o.rules, o.seen) || o.stop(ProfileFailure::kUnusable);
 }
