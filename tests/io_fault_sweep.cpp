@@ -10,6 +10,7 @@
 #include "vx.hpp"
 
 #include "catalogue/cache_profile.hpp"
+#include "catalogue/catalogue.hpp"
 #include "catalogue/scan.hpp"
 #include "cli.hpp"
 #include "platform/platform.hpp"
@@ -46,7 +47,8 @@ using Records = std::map<std::string, std::string>;  // cache key -> record byte
 
 constexpr const char* kFonts[] = {"family-helvetica-regular.ttf", "collection-3.ttc",
                                   "names-lang.ttf"};
-constexpr Fault kFaults[] = {Fault::kFull, Fault::kIo, Fault::kDenied};
+constexpr Fault kFaults[] = {Fault::kFull, Fault::kQuota, Fault::kIo, Fault::kDenied,
+                             Fault::kInterrupted};
 
 // Runs `run` with the k-th I/O call failing, then `check` (unarmed) with the
 // site that failed, for k = 0, 1, ... until a run meets no failure.
@@ -196,11 +198,109 @@ TEST_F(IoFaultSweep, WarmBuild) {
   }
 }
 
+// ---- The batch rule -----------------------------------------------------------
+
+// A batch is one commit, whatever its size (here more than 4 MiB). When its
+// commit is reported as failed, none of it is in the file, nor gets there with
+// a later commit or close; when it is reported done, all of it is. The commit
+// fails at a few of its I/O calls, its first and last ones among them.
+TEST_F(IoFaultSweep, BatchIsOneCommitAndOneReportedAsFailedIsNeverApplied) {
+  constexpr int kValues = 80;
+  const std::string value(64 << 10, 'v');
+  const auto key = [](int i) { return "k" + std::to_string(i); };
+  std::vector<std::string> all;
+  for (int i = 0; i < kValues; ++i) all.push_back(key(i));
+  for (const bool user_profile : {true, false}) {
+    const std::string file = env_.dir().str(user_profile ? "batch-user.ini" : "batch-file.ini");
+    vx::test::ScopedEnv user("USER_INI", file.c_str());
+    // Runs the batch with the k-th I/O call of its commit failing; whether
+    // the commit said it was done.
+    const auto run = [&](long k) {
+      vx::platform::profiles_release_memory(true);
+      fs::remove(file);
+      vx::test::Ini ini(file);
+      const vx::platform::HINI h = user_profile ? HINI_USERPROFILE : ini.get();
+      EXPECT_TRUE(vx::test::put(h, "other", "before", "x"));
+      if (!user_profile) {
+        EXPECT_TRUE(ini.close()) << "the file's first commit";
+      }
+      vx::test::Ini again(user_profile ? "" : file);
+      const vx::platform::HINI w = user_profile ? HINI_USERPROFILE : again.get();
+      bool done = false;
+      {
+        vx::platform::ProfileBatch batch(w);
+        for (const std::string& k_name : all) EXPECT_TRUE(vx::test::put(w, "batch", k_name, value));
+        io_.arm(k, Fault::kIo);
+        done = user_profile ? batch.commit() : again.close();
+        io_.disarm();
+      }
+      // A later write and commit through the same profile.
+      if (user_profile) {
+        EXPECT_TRUE(vx::test::put(HINI_USERPROFILE, "other", "after", "x"));
+      }
+      return done;
+    };
+    const auto check = [&](bool done) {
+      vx::platform::profiles_release_memory(true);
+      vx::test::Ini ini(user_profile ? "" : file);
+      const vx::platform::HINI h = user_profile ? HINI_USERPROFILE : ini.get();
+      EXPECT_EQ(vx::test::keys(h, "batch"), done ? all : std::vector<std::string>{});
+      if (user_profile) {
+        EXPECT_EQ(vx::test::get(HINI_USERPROFILE, "other", "after"), "x");
+      }
+    };
+    io_.arm(1L << 40, Fault::kIo);  // never fires: counts the commit's calls
+    {
+      const bool done = run(1L << 40);
+      ASSERT_TRUE(done);
+    }
+    const long calls = io_.calls();
+    io_.disarm();
+    ASSERT_GT(calls, 100) << "a commit of more than 4 MiB";
+    for (const long k : {0L, 1L, calls / 4, calls / 2, calls - 3, calls - 2, calls - 1}) {
+      SCOPED_TRACE(std::string(user_profile ? "user profile" : "file profile") +
+                   ", I/O error at call " + std::to_string(k) + " of " + std::to_string(calls));
+      const bool done = run(k);
+      EXPECT_NE(io_.fired(), Site::kNone);
+      EXPECT_FALSE(done);
+      check(done);
+    }
+  }
+}
+
+// A full integrity check that could not run (a page it could not read) does
+// not mark the profile damaged: the next write runs the check again and goes
+// through.
+TEST_F(IoFaultSweep, FullCheckThatCouldNotRunIsTriedAgainByTheNextWrite) {
+  for (int i = 0; i < 200; ++i)
+    ASSERT_TRUE(vx::test::put(HINI_USERPROFILE, "app", "k" + std::to_string(i), "value"));
+  int failures = 0;
+  for (long k = 0; k < 20000; ++k) {
+    SCOPED_TRACE("I/O error at call " + std::to_string(k));
+    vx::platform::profiles_release_memory(true);  // a new connection: its check to come
+    (void)vx::platform::user_profile_state();
+    io_.arm(k, Fault::kIo);
+    const bool written = vx::test::put(HINI_USERPROFILE, "app", "new", std::to_string(k));
+    const Site fired = io_.fired();
+    io_.disarm();
+    if (fired == Site::kNone) {
+      EXPECT_TRUE(written);
+      break;
+    }
+    if (!written) ++failures;
+    EXPECT_EQ(vx::platform::user_profile_state(), vx::platform::NO_ERROR);
+    EXPECT_TRUE(vx::test::put(HINI_USERPROFILE, "app", "new", std::to_string(k)));
+    EXPECT_EQ(vx::test::get(HINI_USERPROFILE, "app", "new"), std::to_string(k));
+  }
+  EXPECT_GT(failures, 0);
+}
+
 // ---- The tool ---------------------------------------------------------------
 
-// Runs `vornelix fonts ARGS` in this process; its standard error comes back
-// in err, its standard output is dropped.
-int run_fonts(const std::vector<std::string>& args, std::string& err) {
+// Runs the tool's command `cmd` with ARGS in this process; its standard
+// error comes back in err, its standard output is dropped.
+int run_command(int (*cmd)(vx::cli::Args&), const std::vector<std::string>& args,
+                std::string& err) {
   std::fflush(stdout);
   std::fflush(stderr);
   const int saved_out = ::dup(1), saved_err = ::dup(2);
@@ -209,7 +309,7 @@ int run_fonts(const std::vector<std::string>& args, std::string& err) {
   ::dup2(::fileno(null), 1);
   ::dup2(::fileno(captured), 2);
   vx::cli::Args a(args);
-  const int status = vx::cli::cmd_fonts(a);
+  const int status = cmd(a);
   FcFini();
   std::fflush(stdout);
   std::fflush(stderr);
@@ -227,12 +327,32 @@ int run_fonts(const std::vector<std::string>& args, std::string& err) {
   return status;
 }
 
+int run_fonts(const std::vector<std::string>& args, std::string& err) {
+  return run_command(vx::cli::cmd_fonts, args, err);
+}
+
+const char* site_name(Site site) {
+  switch (site) {
+    case Site::kNone: return "no call";
+    case Site::kOpen: return "SQLite's open";
+    case Site::kRead: return "SQLite's read";
+    case Site::kWrite: return "SQLite's write";
+    case Site::kSync: return "SQLite's sync";
+    case Site::kTruncate: return "SQLite's truncate";
+    case Site::kSystemOpen: return "the platform's open";
+    case Site::kSystemOther: return "the platform's other calls";
+  }
+  return "";
+}
+
 // The words a message must hold when the fault made the command fail.
 const char* words_of(Fault fault) {
   switch (fault) {
     case Fault::kFull: return "no space left";
+    case Fault::kQuota: return "disk quota exceeded";
     case Fault::kIo: return "input/output error";
     case Fault::kDenied: return "permission denied";
+    case Fault::kInterrupted: return "(an interrupted open is made again: no failure)";
   }
   return "";
 }
@@ -279,12 +399,13 @@ class ToolFaultSweep : public IoFaultSweep {
           [&](Site fired) {
             const std::vector<std::string> now = font_list();
             EXPECT_TRUE(now == before || now == after) << "a part of the change was saved";
+            if (fault == Fault::kInterrupted) {
+              EXPECT_EQ(status, 0) << err;
+            }
             if (status == vx::cli::kUsage) {
               EXPECT_NE(err.find("vornelix: "), std::string::npos);
-              // An open that fails tells no cause SQLite can see.
-              if (fired != Site::kOpen) {
-                EXPECT_NE(err.find(words_of(fault)), std::string::npos) << err;
-              }
+              EXPECT_NE(err.find(words_of(fault)), std::string::npos)
+                  << "at " << site_name(fired) << ": " << err;
             } else if (fired == Site::kNone) {
               EXPECT_EQ(now, after);
             }
@@ -329,6 +450,45 @@ TEST_F(ToolFaultSweep, FontsPrune) {
     for (const char* f : kFonts) install(std::string("k-") + f, dir + "/" + f);
     install("gone", dir + "/gone.ttf");
   });
+}
+
+// `vornelix cache --rebuild` drops the records in one commit, then builds: a
+// drop that fails leaves every record and names the cause; a rebuild that
+// cannot keep its records says so with the cause; one that succeeds leaves
+// the reference records.
+TEST_F(ToolFaultSweep, CacheRebuild) {
+  const std::string saved = env_.dir().str("saved-cache.ini");
+  fs::copy_file(cache_file(), saved);
+  for (const Fault fault : kFaults) {
+    std::string err;
+    int status = 0;
+    for_each_io_failure(
+        io_, fault,
+        [&] {
+          remove_caches();
+          fs::copy_file(saved, cache_file());
+          vx::platform::profiles_release_memory(true);
+          status = run_command(vx::cli::cmd_cache, {"--rebuild"}, err);
+        },
+        [&](Site fired) {
+          expect_caches_sound();
+          if (fault == Fault::kInterrupted) {
+            EXPECT_EQ(status, vx::cli::kFound) << err;
+          }
+          if (status == vx::cli::kFound) {
+            EXPECT_EQ(records_in(vx::catalogue::cache_location().name), reference_) << err;
+          } else {
+            EXPECT_EQ(status, vx::cli::kUsage);
+            EXPECT_NE(err.find(words_of(fault)), std::string::npos)
+                << "at " << site_name(fired) << ": " << err;
+          }
+          // A drop reported as failed was not made, now or by a later commit.
+          if (err.find("cannot drop") != std::string::npos) {
+            EXPECT_EQ(records_in(cache_file()), reference_);
+          }
+          vx::platform::profiles_release_memory(true);
+        });
+  }
 }
 
 // ---- The switch of an old WAL profile --------------------------------------

@@ -3,6 +3,7 @@
 #include "support/json_check.hpp"
 #include "support/other_user.hpp"
 #include "support/test_env.hpp"
+#include "support/tiny_ttf.hpp"
 #include "support/tool_run.hpp"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -57,6 +61,23 @@ std::vector<std::string> tree_of(const std::string& dir) {
   return out;
 }
 
+// Starts the tool with args, its output dropped; the caller waits for it.
+pid_t start_tool(const std::vector<std::string>& args) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  for (const int fd : {0, 1, 2})
+    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  std::vector<std::string> words{VX_TOOL};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, VX_TOOL, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
 class Tool : public ::testing::Test {
  protected:
   vx::test::TestEnv env_;
@@ -72,6 +93,71 @@ class Tool : public ::testing::Test {
     std::ofstream(fonts_ + "/sub/notes.txt") << "not a font\n";
   }
 };
+
+// `fonts add` of many files is one commit: killed at any moment, it has
+// registered all of them or none, and a run after the kill completes it.
+TEST_F(Tool, FontsAddKilledAtAnyMomentIsWholeOrAbsent) {
+  constexpr int kFiles = 1500;
+  const std::string many = env_.dir().str("many");
+  fs::create_directories(many);
+  for (int i = 0; i < kFiles; ++i) {
+    char family[32];
+    std::snprintf(family, sizeof family, "Generated %04d", i);
+    vx::test::write_file_bytes(many + "/g" + std::to_string(i) + ".ttf",
+                               vx::test::ttf_file({.family = family, .chars = {0x41}}));
+  }
+  ASSERT_EQ(run({"fonts", "add", fonts_ + "/family-helvetica-regular.ttf"}, env_).status, 0);
+  const std::string start = env_.dir().str("start.ini");
+  fs::copy_file(env_.user_ini(), start);
+  const auto registered = [&] { return count_lines(run({"fonts", "list"}, env_).out); };
+  const auto fresh = [&] {
+    fs::remove(env_.user_ini() + "-journal");
+    fs::copy_file(start, env_.user_ini(), fs::copy_options::overwrite_existing);
+    for (const std::string& c :
+         {env_.home() + "/fccache.ini", env_.home() + "/fccache.ini-journal"})
+      fs::remove(c);
+  };
+  // How long a whole run takes, to spread the kills over it.
+  fresh();
+  const auto t0 = std::chrono::steady_clock::now();
+  ASSERT_EQ(run({"fonts", "add", many, "--quiet"}, env_).status, 0);
+  const auto whole = std::chrono::steady_clock::now() - t0;
+  ASSERT_EQ(registered(), 1 + kFiles);
+  int none = 0, all = 0;
+  for (int tenth = 1; tenth <= 12; ++tenth) {
+    SCOPED_TRACE("killed at " + std::to_string(tenth * 10) + "% of a whole run");
+    fresh();
+    const pid_t pid = start_tool({"fonts", "add", many, "--quiet"});
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(whole * tenth / 10);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    const int n = registered();
+    EXPECT_TRUE(n == 1 || n == 1 + kFiles) << n << " registered";
+    (n == 1 ? none : all) += 1;
+    EXPECT_EQ(run({"fonts", "add", many, "--quiet"}, env_).status, 0);
+    EXPECT_EQ(registered(), 1 + kFiles);
+  }
+  RecordProperty("killed_before_commit", none);
+  RecordProperty("killed_after_commit", all);
+}
+
+// A collection is a duplicate only when every one of its faces is
+// registered already: one face known and one new, it is added.
+TEST_F(Tool, CollectionIsADuplicateOnlyWhenEveryFaceIsKnown) {
+  const vx::test::TtfFace known{.family = "Dup Alpha"}, fresh{.family = "Dup Beta"};
+  vx::test::write_file_bytes(fonts_ + "/alpha.ttf", vx::test::ttf_file(known));
+  vx::test::write_file_bytes(fonts_ + "/beta.ttf", vx::test::ttf_file(fresh));
+  vx::test::write_file_bytes(fonts_ + "/half.ttc", vx::test::ttc_file({known, fresh}));
+  ASSERT_EQ(run({"fonts", "add", fonts_ + "/alpha.ttf"}, env_).status, 0);
+  Outcome r = run({"fonts", "add", fonts_ + "/half.ttc"}, env_);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("1 added, 0 skipped", 0), 0u) << r.out;
+  // Now both its faces are known: a copy of it is a duplicate.
+  fs::copy_file(fonts_ + "/half.ttc", fonts_ + "/copy.ttc");
+  r = run({"fonts", "add", fonts_ + "/copy.ttc"}, env_);
+  EXPECT_TRUE(r.out.find("0 added, 1 skipped: 1 duplicate face") != std::string::npos) << r.out;
+}
 
 // The summary counts each reason apart: OpenType with CFF outlines, other
 // formats, faces without a family name, and faces already registered from

@@ -12,6 +12,7 @@
 #include "platform/platform.hpp"
 #include "profile_io.hpp"
 #include "support/files.hpp"
+#include "support/io_faults.hpp"
 #include "support/test_env.hpp"
 #include "support/tiny_ttf.hpp"
 #include "support/tool_run.hpp"
@@ -209,6 +210,28 @@ TEST_F(CoverageFiles, KeptAcrossBuildsAndReadAgainWhenChanged) {
       vx::cli::profile_keys(cache.handle(), vx::cli::kCoverageApp);
   ASSERT_EQ(keys.size(), 1u);
   EXPECT_EQ(keys[0].rfind(path("a.ttf"), 0), 0u) << keys[0];
+}
+
+// A pass whose coverage cannot be kept (the disk is full when its batch is
+// committed) says so once on standard error, with the cause.
+TEST_F(CoverageFiles, PassThatCannotKeepItsCoverageSaysSoOnce) {
+  write_file_bytes(path("a.ttf"), font("Alpha", {{0x20, 0x7E}}));
+  ASSERT_EQ(run({"fonts", "add", fonts_}).status, 0);
+  ASSERT_EQ(FcInit(), FcTrue);
+  vx::test::IoFaults io;
+  ::testing::internal::CaptureStderr();
+  {
+    CoverageIndex index(false);
+    (void)index.missing_counts(std::vector<char32_t>{0x41});
+    io.arm(0, vx::test::Fault::kFull);
+    EXPECT_FALSE(index.save());
+    io.disarm();
+  }
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  FcFini();
+  const std::string said = "could not be kept (no space left on the device)";
+  ASSERT_NE(err.find(said), std::string::npos) << err;
+  EXPECT_EQ(err.find(said, err.find(said) + 1), std::string::npos) << err;
 }
 
 }  // namespace

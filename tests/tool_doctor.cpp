@@ -164,6 +164,27 @@ TEST_F(Doctor, NamesEachSituationAndTheCommandThatFixesIt) {
 
 // The scripts of LANG's language that no face draws: under a Korean LANG
 // the fixture's Latin "A" draws no Hangul; under LANG=C no script is asked.
+// A fixed-width family of two faces is offered once, and a face that only
+// FreeType names (a Type 1 font: no name table to choose from) is not taken
+// for one that the cache named under another LANG.
+TEST_F(Doctor, FixedWidthFamilyOfTwoFacesOfferedOnceAndFreeTypeNamesNoLangDrift) {
+  for (const char* style : {"Regular", "Bold"})
+    vx::test::write_file_bytes(
+        fonts_ + "/mono-" + style + ".ttf",
+        vx::test::ttf_file({.family = "Mono Test", .style = style, .fixed_pitch = true}));
+  copy("type1.pfb", "type1.pfb");
+  {
+    ScopedEnv korean("LANG", "ko_KR.UTF-8");
+    ASSERT_EQ(run({"fonts", "add", "--quiet", fonts_}, env_).status, 0);
+  }
+  const Outcome r = run({"doctor"}, env_);
+  EXPECT_TRUE(has(r.out, "installed fixed-width families: Mono Test; try --family 'Mono Test'"))
+      << r.out;
+  EXPECT_FALSE(has(r.out, "LANG=ko_KR")) << r.out;
+  EXPECT_FALSE(has(r.out, "another LANG")) << r.out;
+  EXPECT_FALSE(has(r.out, "cache --rebuild")) << r.out;
+}
+
 TEST_F(Doctor, NamesTheScriptsOfLangThatNoFaceDraws) {
   copy("family-helvetica-regular.ttf", "helvetica.ttf");
   copy("family-times-new-roman-regular.ttf", "times.ttf");

@@ -457,6 +457,11 @@ TEST_F(ShowLayout, SheetUsesTheWidth) {
   int right_column = 0;
   for (const TextRun& r : two.runs) right_column += r.x > 960 / 2 ? 1 : 0;
   EXPECT_EQ(right_column, 2 + 2 + 3);  // rows 4 to 6: name and file, the symbol's glyphs too
+  // An odd number of rows: the extra row is the left column's.
+  const Page odd = vx::cli::layout_sheet(sheet_of(4, "/f/a.ttf, face 0"), captions, 960, false);
+  int odd_right = 0;
+  for (const TextRun& r : odd.runs) odd_right += r.x > 960 / 2 ? 1 : 0;
+  EXPECT_EQ(odd_right, 2 + 3);  // rows 4 and 5 of 5
   // The symbol face's name is in caption type, followed by its own glyphs.
   std::vector<const TextRun*> symbol_runs;
   for (const TextRun& r : two.runs)

@@ -175,6 +175,54 @@ TEST_F(TextCommand, RunsFollowTheFallbackOrder) {
   EXPECT_EQ(any.out, "\"\U0001F600\"  Beta / Regular  " + path("beta.ttf") + " #0  fallback\n");
 }
 
+// Two neighbouring clusters that two faces draw, each chosen as a fallback,
+// are two runs: a run is one face.
+TEST(TextRuns, NeighboursChosenAlikeByTwoFacesAreTwoRuns) {
+  vx::test::TestEnv env;
+  const std::string dir = env.dir().str("fonts");
+  fs::create_directories(dir);
+  const Ranges ascii = {{0x20, 0x7E}};
+  const struct {
+    const char* family;
+    char32_t more;
+  } faces[] = {{"Main", 0}, {"Left", 0x4E2D}, {"Right", 0x1F600}};
+  std::vector<std::string> add = {"fonts", "add", "--quiet"};
+  for (const auto& f : faces) {
+    Ranges r = ascii;
+    if (f.more != 0) r.push_back({f.more, f.more});
+    const std::string file = dir + "/" + f.family + ".ttf";
+    vx::test::write_file_bytes(file, vx::test::ttf_file({.family = f.family,
+                                                         .chars = vx::test::chars_in(r),
+                                                         .cmap = vx::test::CmapFormat::k12}));
+    add.push_back(file);
+  }
+  ASSERT_EQ(vx::test::run_tool(add, env).status, 0);
+  const Outcome r = vx::test::run_tool({"text", "--family", "Main", "a中😀"}, env);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\"中\"  Left / Regular"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"😀\"  Right / Regular"), std::string::npos) << r.out;
+}
+
+// list --lang asks for every character of the language: a face that lacks
+// only the last letter of a range (я, after а to ю) and the letters that are
+// ranges of their own (ё, Ё) does not draw Russian.
+TEST(TextRuns, ListLangAsksForEveryCharacterOfTheLanguage) {
+  vx::test::TestEnv env;
+  const std::string dir = env.dir().str("fonts");
+  fs::create_directories(dir);
+  vx::test::CharSet all = vx::test::chars_in({{0x20, 0x7E}, {0x400, 0x4FF}});
+  vx::test::CharSet lacking = all;
+  for (const char32_t c : {0x44F, 0x451, 0x401}) lacking.erase(c);
+  const std::string whole = dir + "/whole.ttf", part = dir + "/part.ttf";
+  vx::test::write_file_bytes(whole, vx::test::ttf_file({.family = "Whole", .chars = all}));
+  vx::test::write_file_bytes(part, vx::test::ttf_file({.family = "Part", .chars = lacking}));
+  ASSERT_EQ(vx::test::run_tool({"fonts", "add", "--quiet", whole, part}, env).status, 0);
+  const Outcome r = vx::test::run_tool({"list", "--lang", "ru"}, env);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(whole), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(part), std::string::npos) << r.out;
+}
+
 TEST_F(TextCommand, Json) {
   const Outcome r = run({"--json", "text", "--family", "Alpha", "a\u0378"});
   EXPECT_EQ(r.status, 1);

@@ -180,3 +180,82 @@ TEST_F(CatalogueTest, UserProfileWithADamagedKeyIndexRefusesItsFirstWrite) {
 }
 
 }  // namespace
+
+// A table that SQLite takes for ours, under a name that differs from ours in
+// letter case, is ours: with its key index damaged, the profile is read but
+// takes no write; sound, it takes writes as any profile.
+// Makes a database of our application id with `sql` run in it.
+void make_database(const std::string& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, ("PRAGMA application_id = 1447974961;" + sql).c_str(), nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+}
+
+constexpr char kCasedTable[] =
+    "CREATE TABLE profile_eNtry(app TEXT NOT NULL, key TEXT NOT NULL, value BLOB NOT NULL, "
+    "PRIMARY KEY(app, key)); INSERT INTO profile_eNtry VALUES('app', 'a', x'31'), "
+    "('app', 'b', x'32'), ('app', 'c', x'33');";
+
+TEST(ProfileChecks, TableNamedInAnotherCaseIsCheckedAsOurs) {
+  for (const bool damaged : {true, false}) {
+    SCOPED_TRACE(damaged ? "damaged key index" : "sound");
+    vx::test::TestEnv env;
+    const std::string file = env.dir().str("cased.ini");
+    make_database(file, kCasedTable);
+    if (damaged) damage_key_index(file, "appb");
+    const std::string before = file_bytes(file);
+    vx::test::Ini ini(file);
+    ASSERT_TRUE(ini.is_open());
+    {
+      const vx::platform::ProfileReadScope reads(ini.get());
+      EXPECT_EQ(vx::test::keys(ini.get(), "app"), (Names{"a", "b", "c"}));
+      EXPECT_EQ(vx::test::get(ini.get(), "app", "b"), "2");
+    }
+    EXPECT_TRUE(vx::test::put(ini.get(), "app", "d", "4"));  // collected
+    EXPECT_EQ(ini.close(), !damaged);
+    if (damaged) {
+      EXPECT_EQ(vx::platform::WinGetLastError(1), vx::platform::kErrorDamaged);
+      EXPECT_EQ(file_bytes(file), before);
+    } else {
+      vx::test::Ini again(file);
+      EXPECT_EQ(vx::test::keys(again.get(), "app"), (Names{"a", "b", "c", "d"}));
+    }
+  }
+}
+
+// Such a table is found, not made: a user profile that may not be written,
+// whose table is named in another case, serves its list.
+TEST(ProfileChecks, ReadOnlyProfileWithItsTableNamedInAnotherCaseIsRead) {
+  vx::test::as_unprivileged([] {
+    vx::test::TestEnv env;
+    const std::string etc = env.dir().str("etc"), file = etc + "/fonts.ini";
+    fs::create_directories(etc);
+    make_database(file, kCasedTable);
+    fs::permissions(etc, fs::perms::owner_read | fs::perms::owner_exec);
+    vx::test::ScopedEnv user("USER_INI", file.c_str());
+    EXPECT_EQ(vx::test::keys(HINI_USERPROFILE, "app"), (Names{"a", "b", "c"}));
+    EXPECT_EQ(vx::platform::user_profile_state(), vx::platform::kErrorReadOnly);
+    vx::platform::profiles_release_memory(true);
+    fs::permissions(etc, fs::perms::owner_all);
+  });
+}
+
+// A file of ours that holds something other than our table is not taken as
+// one with nothing to check when the table is made in it: damage elsewhere in
+// the file (another table's index) keeps the write out.
+TEST(ProfileChecks, FileWithOtherContentHasItsFullCheckBeforeTheFirstWrite) {
+  vx::test::TestEnv env;
+  const std::string file = env.dir().str("other.ini");
+  make_database(file,
+                "CREATE TABLE other(name TEXT PRIMARY KEY); INSERT INTO other VALUES('alpha'), "
+                "('bravo'), ('charlie');");
+  damage_key_index(file, "bravo");
+  vx::test::Ini ini(file);
+  ASSERT_TRUE(ini.is_open());
+  EXPECT_TRUE(vx::test::put(ini.get(), "app", "k", "v"));  // collected
+  EXPECT_FALSE(ini.close());
+  EXPECT_EQ(vx::platform::WinGetLastError(1), vx::platform::kErrorDamaged);
+}

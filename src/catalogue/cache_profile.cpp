@@ -5,6 +5,7 @@
 #include "vx.hpp"
 
 #include "catalogue/cache_profile.hpp"
+#include "platform/last_error.hpp"
 
 #include "catalogue/catalogue.hpp"
 
@@ -334,19 +335,25 @@ bool cache_drop_records() noexcept {
                        ? HINI_USERPROFILE
                        : platform::PrfOpenProfile(kAnchor, where.name);
   if (ini == kNoProfile) return false;
-  bool dropped = true;
+  // The first failure's error is the one the caller is left to read.
+  platform::ULONG error = platform::NO_ERROR;
+  const auto failed = [&] {
+    if (error == platform::NO_ERROR) error = platform::WinGetLastError(kAnchor);
+    if (error == platform::NO_ERROR) error = platform::kErrorStore;
+  };
   {
     // One commit for the whole list, as a build writes its records.
     platform::ProfileBatch batch(ini);
     const KeyList keys = profile_list_keys(ini, kCacheApp);
-    if (!keys) dropped = false;
+    if (!keys) failed();
     keys.for_each([&](const char* key) {
-      if (!platform::PrfWriteProfileData(ini, kCacheApp, key, nullptr, 0)) dropped = false;
+      if (!platform::PrfWriteProfileData(ini, kCacheApp, key, nullptr, 0)) failed();
     });
-    if (!batch.commit()) dropped = false;
+    if (!batch.commit()) failed();
   }
-  if (ini != HINI_USERPROFILE && !platform::PrfCloseProfile(ini)) dropped = false;
-  return dropped;
+  if (ini != HINI_USERPROFILE && !platform::PrfCloseProfile(ini)) failed();
+  platform::set_last_error(error);
+  return error == platform::NO_ERROR;
 }
 
 }  // namespace vx::catalogue

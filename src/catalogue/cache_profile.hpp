@@ -164,7 +164,9 @@ void copy_family_field(char (&field)[kNameSize], const char* name) noexcept;
 // (found as cache_location finds it: a missing one is not created), so that
 // the build reads every face afresh. Call it between builds, never while an
 // OpenCache lives. False when that profile cannot be opened or the records
-// could not all be deleted; true when there is no cache profile yet.
+// could not all be deleted (WinGetLastError then tells why, and the records
+// are as they were: the deletions are one commit); true when there is no
+// cache profile yet.
 [[nodiscard]] bool cache_drop_records() noexcept;
 
 }  // namespace vx::catalogue

@@ -44,6 +44,7 @@ constexpr ULONG kErrorNotOwned = 0x1009;         // the file or its journal is a
 constexpr ULONG kErrorNoSpace = 0x100A;          // the device is full
 constexpr ULONG kErrorIo = 0x100B;               // the device reported an input/output error
 constexpr ULONG kErrorDenied = 0x100C;           // the system refused the file: permission denied
+constexpr ULONG kErrorQuota = 0x100D;            // the user's disk quota is exhausted
 
 // The words for one of the errors above, for messages: "no space left on the
 // device", "read-only", ...; "" for NO_ERROR and for errors it does not know.
@@ -66,10 +67,11 @@ const char* profile_error_words(ULONG error) noexcept;
 // to another user; such a file is never modified, and a file that the call
 // created is removed again. Close with PrfCloseProfile.
 HINI PrfOpenProfile(HAB hab, const char* name) noexcept;
-// Commits pending writes and closes. FALSE for an unknown handle, for
-// HINI_USERPROFILE (never closed), and when the pending writes could not be
-// committed (they are lost; the handle is closed all the same): the error
-// tells why (kErrorNoSpace, kErrorIo, kErrorDamaged when the file failed the
+// Commits pending writes (in one transaction) and closes. FALSE for an
+// unknown handle, for HINI_USERPROFILE (never closed), and when the pending
+// writes could not be committed (none of them is in the file; the handle is
+// closed all the same): the error
+// tells why (kErrorNoSpace, kErrorQuota, kErrorIo, kErrorDamaged when the file failed the
 // full integrity check that precedes a connection's first write, ...).
 BOOL PrfCloseProfile(HINI ini) noexcept;
 
@@ -84,6 +86,13 @@ BOOL PrfCloseProfile(HINI ini) noexcept;
 // directories are created when the profile is first opened. Empty when none
 // can be named. Throws only std::bad_alloc.
 [[nodiscard]] std::string user_profile_name(bool& is_default);
+
+// The last profile file that PrfOpenProfile or profile_probe refused since
+// the last call of this one: why (the error that WinGetLastError gave for the
+// open), with its name in `name`; NO_ERROR and an empty name when none was.
+// Tells a caller why a file that may open now was passed over meanwhile (a
+// build's cache, say). Reading it forgets it.
+ULONG profile_last_refusal(std::string& name) noexcept;
 
 // What PrfOpenProfile would do with `name`, found without creating or
 // writing anything: open an existing profile, create a new one, or refuse.
@@ -117,11 +126,13 @@ BOOL PrfWriteProfileData(HINI ini, const char* app, const char* key, const void*
                          ULONG length) noexcept;
 
 // Collects the writes made to `ini` while it lives and commits them in one
-// transaction (or a few large ones) when the outermost batch of that profile
-// ends: bulk changes of the user profile cost a few synced commits, not one
-// per entry. Writes through the handle return TRUE once collected; commit()
-// tells whether they reached the file. For a file profile, which batches all
-// its writes anyway, commit() commits them now.
+// transaction when the outermost batch of that profile ends, whatever their
+// number: bulk changes of the user profile cost one synced commit, not one
+// per entry, and are in the file whole or not at all. Writes through the
+// handle return TRUE once collected; commit() tells whether they reached the
+// file. Writes whose commit failed are dropped: no later commit applies them.
+// For a file profile, which batches all its writes anyway, commit() commits
+// them now.
 // Lets the reads made through `ini` while it lives share read transactions
 // (a few hundred reads each), which saves the locking of one transaction per
 // read. A write through the handle ends the shared transaction first.
@@ -164,8 +175,9 @@ class ProfileBatch {
 
 // Whether the user profile can be used: NO_ERROR, kErrorReadOnly when it
 // serves reads only, or why it cannot be opened (kErrorNotOurs,
-// kErrorDamaged, kErrorDenied for a file the system refuses, kErrorNoSpace or
-// kErrorIo when creating or reading it failed so, kErrorStore for a missing
+// kErrorDamaged, kErrorDenied for a file the system refuses, kErrorNoSpace,
+// kErrorQuota or kErrorIo when opening, creating or reading it failed so (an
+// open for writing too, where the file may be written), kErrorStore for a missing
 // directory or anything else).
 ULONG user_profile_state() noexcept;
 

@@ -99,6 +99,10 @@ HINI PrfOpenProfile(HAB, const char* name) noexcept {
   });
 }
 
+ULONG profile_last_refusal(std::string& name) noexcept {
+  return profile_call(NO_ERROR, [&] { return take_refusal(name); });
+}
+
 ProfileProbe profile_probe(const char* name) noexcept {
   return profile_call(ProfileProbe::kRefused, [&] {
     if (!valid_name(name)) return ProfileProbe::kRefused;
@@ -109,8 +113,10 @@ ProfileProbe profile_probe(const char* name) noexcept {
       return may_create(path) ? ProfileProbe::kWouldBeCreated : ProfileProbe::kRefused;
     }
     // It exists, so opening creates nothing; the checks are those of PrfOpenProfile.
-    return ProfileStore::open(path, kFileProfileRules) != nullptr ? ProfileProbe::kOpens
-                                                                  : ProfileProbe::kRefused;
+    ProfileFailure why = ProfileFailure::kNone;
+    if (ProfileStore::open(path, kFileProfileRules, &why) != nullptr) return ProfileProbe::kOpens;
+    note_refusal(path, why);
+    return ProfileProbe::kRefused;
   });
 }
 
@@ -224,10 +230,11 @@ void profile_batch_begin(HINI ini) noexcept {
 
 bool profile_batch_end(HINI ini) noexcept {
   return profile_call(false, [&] {
-    if (ini == HINI_USERPROFILE && user_batch_end()) return true;  // the outer scope commits
+    bool lost = false;
+    if (ini == HINI_USERPROFILE && user_batch_end(lost)) return true;  // the outer scope commits
     Profile* p = find_open(ini);
-    if (p == nullptr || p->flush()) return true;
-    return fail_store(*p, false);
+    if (p != nullptr && !p->flush()) return fail_store(*p, false);
+    return lost ? fail(kErrorStore, false) : true;
   });
 }
 

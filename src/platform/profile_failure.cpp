@@ -26,6 +26,7 @@ constexpr FailureRow kFailures[] = {
     {ProfileFailure::kNotOwned, kErrorNotOwned,
      "it or a journal beside it belongs to another user"},
     {ProfileFailure::kNoSpace, kErrorNoSpace, "no space left on the device"},
+    {ProfileFailure::kQuota, kErrorQuota, "disk quota exceeded"},
     {ProfileFailure::kIo, kErrorIo, "an input/output error"},
     {ProfileFailure::kDenied, kErrorDenied, "permission denied"},
     {ProfileFailure::kNoMemory, kErrorNoMemory, "out of memory"},
@@ -47,8 +48,8 @@ const char* profile_error_words(ULONG error) noexcept {
 
 ProfileFailure failure_of_errno(int error) noexcept {
   switch (error) {
-    case ENOSPC:
-    case EDQUOT: return ProfileFailure::kNoSpace;
+    case ENOSPC: return ProfileFailure::kNoSpace;
+    case EDQUOT: return ProfileFailure::kQuota;
     case EIO: return ProfileFailure::kIo;
     case EACCES:
     case EPERM: return ProfileFailure::kDenied;
@@ -58,7 +59,13 @@ ProfileFailure failure_of_errno(int error) noexcept {
   }
 }
 
-ProfileFailure failure_of_sqlite(int rc) noexcept {
+ProfileFailure failure_of_sqlite(int rc, int system_errno) noexcept {
+  // SQLite takes the errno only for these two; for the rest it may be that
+  // of an earlier failure.
+  if ((rc & 0xFF) == SQLITE_IOERR || (rc & 0xFF) == SQLITE_CANTOPEN) {
+    const ProfileFailure why = failure_of_errno(system_errno);
+    if (why != ProfileFailure::kUnusable) return why;
+  }
   switch (rc & 0xFF) {
     case SQLITE_OK: return ProfileFailure::kNone;
     case SQLITE_FULL: return ProfileFailure::kNoSpace;

@@ -17,6 +17,7 @@ enum class ProfileFailure {
   kReadOnly,
   kNotOwned,
   kNoSpace,
+  kQuota,
   kIo,
   kDenied,
   kNoMemory,
@@ -26,7 +27,13 @@ enum class ProfileFailure {
 [[nodiscard]] ULONG error_of(ProfileFailure why) noexcept;
 // The reason behind a failed system call's errno, and behind an SQLite result
 // code (primary or extended).
+// The reason behind a failed system call's errno: kUnusable for an errno it
+// does not tell apart.
 [[nodiscard]] ProfileFailure failure_of_errno(int error) noexcept;
-[[nodiscard]] ProfileFailure failure_of_sqlite(int rc) noexcept;
+// The reason behind an SQLite result code (primary or extended) and the errno
+// of the system call behind it (sqlite3_system_errno): for an I/O error or a
+// file that could not be opened, the errno names the cause (a full disk, a
+// quota, a refused permission) where it tells one.
+[[nodiscard]] ProfileFailure failure_of_sqlite(int rc, int system_errno = 0) noexcept;
 
 }  // namespace vx::platform

@@ -59,7 +59,7 @@ Inspection inspect(const std::string& path, const OpenRules& rules) {
   // O_NONBLOCK: a FIFO in the profile's place must not hang the open.
   const int flags =
       O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (rules.own_only ? O_NOFOLLOW : 0);
-  FdClose f{system_calls().open(path.c_str(), flags, 0)};
+  FdClose f{open_retrying(path.c_str(), flags, 0)};
   if (f.fd < 0) {
     if (errno == ENOENT) {
       Inspection missing;
@@ -118,9 +118,9 @@ Inspection inspect_or_create(const std::string& path, const OpenRules& rules) {
       seen.created = made.created && seen.kind == FileKind::kEmpty;
       return seen;
     }
-    const int fd = system_calls().open(
-        path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
-        static_cast<mode_t>(rules.create_mode));
+    const int fd =
+        open_retrying(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                      static_cast<mode_t>(rules.create_mode));
     if (fd < 0) {
       if (errno != EEXIST) return refused(failure_of_errno(errno));
       continue;

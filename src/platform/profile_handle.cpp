@@ -10,10 +10,6 @@ namespace vx::platform {
 
 namespace {
 
-// Pending writes of a file profile are committed in one transaction when they
-// reach this size, and at the latest when the profile is closed.
-constexpr std::size_t kBatchBytes = 4u << 20;
-
 // FNV-1a over "app\0key".
 std::uint64_t pair_hash(std::string_view app, std::string_view key) noexcept {
   std::uint64_t h = 14695981039346656037ull;
@@ -176,31 +172,28 @@ bool Profile::write(std::string_view app, std::string_view key, const std::strin
     snapshots_.stop();
     return value != nullptr ? store_->put(app, key, *value) : store_->erase(app, key);
   }
+  // Collected until the batch ends, however many: a commit before that
+  // would save a part of the batch, which may then fail as a whole.
   log_.add(app, key, value);
-  // A batch that fails to commit early stays pending for the next attempt.
-  if (log_.bytes() >= kBatchBytes) (void)flush();
   return true;
 }
 
 bool Profile::flush() {
   if (log_.empty()) return true;
-  if (!store_->begin()) return false;
-  for (const WriteLog::Write& w : log_.writes()) {
-    const bool ok = w.erase ? store_->erase(log_.app(w), log_.key(w))
-                            : store_->put(log_.app(w), log_.key(w), log_.value(w));
-    if (!ok) {
-      store_->rollback();
-      return false;
-    }
+  bool ok = store_->begin();
+  for (std::size_t i = 0; ok && i < log_.writes().size(); ++i) {
+    const WriteLog::Write& w = log_.writes()[i];
+    ok = w.erase ? store_->erase(log_.app(w), log_.key(w))
+                 : store_->put(log_.app(w), log_.key(w), log_.value(w));
   }
-  if (!store_->commit()) {
-    store_->rollback();
-    return false;
-  }
+  ok = ok && store_->commit();
+  if (!ok) store_->rollback();
+  // Committed or not, the writes are done with: the caller is told which, and
+  // a batch reported as failed must not reach the file with a later commit.
   log_.clear();
-  snapshots_.drop();  // taken before these writes: read them again when asked
   ++generation_;
-  return true;
+  if (ok) snapshots_.drop();  // taken before these writes: read them again when asked
+  return ok;
 }
 
 void Profile::release_memory() noexcept {

@@ -183,7 +183,9 @@ class KeyListCache {
 // others, so that building a cache of many records costs one commit (each
 // one a full sync), and the write lock is held only for the moment of that
 // commit: other processes' writers wait milliseconds, not for this process's
-// whole build. Reads through the same handle see the pending writes.
+// whole build. Reads through the same handle see the pending writes. A batch
+// is one commit whatever its size, so it is in the file whole or not at all;
+// its memory is about the size of what it writes.
 class Profile {
  public:
   Profile(HINI handle, std::string path, std::unique_ptr<ProfileStore> store)
@@ -201,10 +203,13 @@ class Profile {
                             std::string_view& value);
   // The key list of app (see KeyListCache). Null when the store cannot be read.
   const std::string* key_list(std::string_view app);
-  // value null: delete the key. Unbatched, the write is committed on return.
+  // value null: delete the key. Unbatched, the write is committed on return;
+  // batched, it is collected until flush.
   [[nodiscard]] bool write(std::string_view app, std::string_view key,
                            const std::string_view* value, bool batched);
-  // Commits the pending writes in one transaction: all of them or none.
+  // Commits the pending writes in one transaction: all of them or none. They
+  // are no longer pending afterwards either way: writes whose commit failed
+  // are dropped, never tried again by a later flush.
   [[nodiscard]] bool flush();
 
   void begin_reads() noexcept { snapshots_.begin(); }

@@ -12,10 +12,14 @@
 #include "vx.hpp"
 
 #include "platform/profile_store.hpp"
+#include "platform/system_calls.hpp"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+
+#include <fcntl.h>
 
 namespace vx::platform {
 
@@ -69,29 +73,33 @@ struct Shape {
   std::int64_t application_id = 0;
   std::int64_t objects = 0;  // tables, indexes, ... of any kind
   std::int64_t code = 0;     // triggers and views: SQL that reads or writes would run
-  bool has_table = false;
+  std::int64_t tables = 0;   // tables that SQLite takes for ours
 };
 
+// SQLite finds a table by its name without regard to ASCII case (as NOCASE
+// compares), so "profile_eNtry" is our table to every statement of ours: the
+// shape must count it as such, or a file that holds one would be taken for one
+// without a table and initialised (which changes nothing) instead of checked.
 bool read_shape(sqlite3* db, Shape& shape) noexcept {
-  std::int64_t tables = 0;
   if (!query_int(db, "PRAGMA application_id", shape.application_id) ||
       !query_int(db, "SELECT count(*) FROM sqlite_master", shape.objects) ||
       !query_int(db, "SELECT count(*) FROM sqlite_master WHERE type NOT IN ('table', 'index')",
                  shape.code) ||
       !query_int(db,
                  "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
-                 "'profile_entry'",
-                 tables)) {
+                 "'profile_entry' COLLATE NOCASE",
+                 shape.tables)) {
     return false;
   }
-  shape.has_table = tables == 1;
   return true;
 }
 
-// We never store triggers or views; a file that holds one is not ours, so
-// none of its SQL runs when we read or write entries.
+// We never store triggers or views, nor two tables that SQLite could take for
+// ours; a file that holds one is not ours, so none of its SQL runs when we
+// read or write entries.
 bool ours(const Shape& s) noexcept {
-  return s.application_id == static_cast<std::int64_t>(kProfileApplicationId) && s.code == 0;
+  return s.application_id == static_cast<std::int64_t>(kProfileApplicationId) && s.code == 0 &&
+         s.tables <= 1;
 }
 
 // A database that nobody has written yet: the file we just created, or one
@@ -175,12 +183,38 @@ bool prepare_one(sqlite3* db, const char* sql, StmtPtr& out) noexcept {
   return rc == SQLITE_OK && raw != nullptr;
 }
 
-DbPtr open_connection(const std::string& name, int flags, int* rc) {
+// The reason behind a call on SQLite that failed with rc: for an I/O error,
+// the errno of the system call that failed under it. SQLite keeps that errno
+// (sqlite3_system_errno) only for some failures, and not for a commit's, so
+// it is taken from errno itself, which every call on SQLite here first
+// clears (ClearErrno) and which SQLite leaves as its failing call set it.
+ProfileFailure failure_on(int rc) noexcept { return failure_of_sqlite(rc, errno); }
+
+// Clears errno for the calls on SQLite that follow.
+struct ClearErrno {
+  ClearErrno() noexcept { errno = 0; }
+};
+
+// Keeps errno across the cleanup between a failure and its report.
+class KeepErrno {
+ public:
+  KeepErrno() noexcept : saved_(errno) {}
+  ~KeepErrno() { errno = saved_; }
+  KeepErrno(const KeepErrno&) = delete;
+  KeepErrno& operator=(const KeepErrno&) = delete;
+
+ private:
+  int saved_;
+};
+
+DbPtr open_connection(const std::string& name, int flags, int* rc, ProfileFailure* why) {
   sqlite3* raw = nullptr;
+  const ClearErrno clear;
   *rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
   DbPtr db(raw);  // owns the handle even when the open failed
   if (*rc != SQLITE_OK) {
     if (raw != nullptr) *rc = sqlite3_extended_errcode(raw);
+    *why = failure_on(*rc);
     return nullptr;
   }
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
@@ -211,7 +245,7 @@ struct Opening {
   // The reason behind a failed SQLite call; a file that SQLite cannot read
   // for no reason of the system counts as damaged.
   bool stop_sqlite(int rc) noexcept {
-    const ProfileFailure why = failure_of_sqlite(rc);
+    const ProfileFailure why = failure_on(rc);
     return stop(why == ProfileFailure::kUnusable ? ProfileFailure::kDamaged : why);
   }
 };
@@ -229,13 +263,43 @@ bool access_step(Opening& o) {
   return !o.read_only || o.rules.allow_read_only || o.stop(ProfileFailure::kReadOnly);
 }
 
-// 3. SQLite opens the same file that the checks saw.
+// Why the file cannot be opened for writing, asked of the system: SQLite
+// opens a file read-only when its read-write open fails, for any reason, and
+// keeps the reason to itself. kNone when it opens now.
+ProfileFailure why_not_writable(const Opening& o) noexcept {
+  const int flags =
+      O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (o.rules.own_only ? O_NOFOLLOW : 0);
+  const int fd = open_retrying(o.path.c_str(), flags, 0);
+  if (fd < 0) return failure_of_errno(errno);
+  system_calls().close(fd);
+  return ProfileFailure::kNone;
+}
+
+// 3. SQLite opens the same file that the checks saw, read-write unless it
+// may not be written. A read-write open that SQLite could only make read-only
+// fails with the system's reason (an I/O error, say): taken as read-only, the
+// profile would refuse every write as "read-only". Only a refusal to write
+// (permission, a read-only file system, which a network file system may give
+// though access() said yes) leaves a profile that may serve reads read-only.
+// One that opens when asked again was a passing failure and is tried once more.
 bool connect_step(Opening& o) {
-  const int flags = (o.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
-                    (o.rules.own_only ? SQLITE_OPEN_NOFOLLOW : 0);
-  int rc = SQLITE_OK;
-  o.db = open_connection(sqlite_name(o.path), flags, &rc);
-  if (o.db == nullptr) return o.stop(failure_of_sqlite(rc));
+  const int nofollow = o.rules.own_only ? SQLITE_OPEN_NOFOLLOW : 0;
+  for (int attempt = 0;; ++attempt) {
+    const int flags = (o.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | nofollow;
+    int rc = SQLITE_OK;
+    ProfileFailure why = ProfileFailure::kUnusable;
+    o.db = open_connection(sqlite_name(o.path), flags, &rc, &why);
+    if (o.db == nullptr) return o.stop(why);
+    if (o.read_only || sqlite3_db_readonly(o.db.get(), "main") != 1) break;
+    o.db.reset();
+    why = why_not_writable(o);
+    const bool refused = why == ProfileFailure::kDenied || why == ProfileFailure::kReadOnly;
+    if (refused && o.rules.allow_read_only) {
+      o.read_only = true;
+    } else if (why != ProfileFailure::kNone || attempt > 0) {
+      return o.stop(why == ProfileFailure::kNone ? ProfileFailure::kUnusable : why);
+    }
+  }
   return still_the_same(o.path, o.rules, o.seen) || o.stop(ProfileFailure::kUnusable);
 }
 
@@ -243,6 +307,7 @@ bool connect_step(Opening& o) {
 // other processes write, and the quick check.
 bool read_checked_shape(Opening& o) noexcept {
   sqlite3* db = o.db.get();
+  const ClearErrno clear;
   int rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return o.stop_sqlite(rc);
   bool readable = read_shape(db, o.shape);
@@ -251,7 +316,10 @@ bool read_checked_shape(Opening& o) noexcept {
     readable = false;
     if (rc == SQLITE_OK) rc = SQLITE_CORRUPT;  // it ran and found damage
   }
-  exec(db, readable ? "COMMIT" : "ROLLBACK");
+  {
+    const KeepErrno keep;
+    exec(db, readable ? "COMMIT" : "ROLLBACK");
+  }
   return readable || o.stop_sqlite(rc);
 }
 
@@ -263,10 +331,12 @@ bool check_step(Opening& o) {
   if (read_checked_shape(o)) return true;
   if (!o.read_only || !o.seen.wal) return false;
   int rc = SQLITE_OK;
+  ProfileFailure why = ProfileFailure::kUnusable;
   o.db = open_connection(
       immutable_uri(o.path),
-      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | (o.rules.own_only ? SQLITE_OPEN_NOFOLLOW : 0), &rc);
-  if (o.db == nullptr) return o.stop(failure_of_sqlite(rc));
+      SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | (o.rules.own_only ? SQLITE_OPEN_NOFOLLOW : 0), &rc,
+      &why);
+  if (o.db == nullptr) return o.stop(why);
   return read_checked_shape(o);
 }
 
@@ -276,7 +346,7 @@ bool check_step(Opening& o) {
 // file). A blank file may only be made ours where we may write.
 bool classify_step(Opening& o) {
   if (ours(o.shape)) {
-    o.needs_init = !o.shape.has_table;
+    o.needs_init = o.shape.tables == 0;
   } else if (blank(o.shape)) {
     o.needs_init = true;
   } else {
@@ -333,22 +403,29 @@ std::unique_ptr<ProfileStore> ProfileStore::open(const std::string& path, const 
 // the statements are prepared before the commit and a failure rolls back.
 bool ProfileStore::initialise() noexcept {
   sqlite3* db = db_.get();
+  const ClearErrno clear;
   if (!exec(db, "BEGIN IMMEDIATE")) return failed(sqlite3_extended_errcode(db));
   Shape shape;
   bool ok = read_shape(db, shape);
   if (ok && blank(shape)) {
     ok = exec(db, kSetApplicationId) && exec(db, kCreateTable);
-  } else if (ok && ours(shape) && !shape.has_table) {
+  } else if (ok && ours(shape) && shape.tables == 0) {
     ok = exec(db, kCreateTable);
   } else {
     ok = ok && ours(shape);
   }
   if (ok && prepare() && exec(db, "COMMIT")) {
-    write_checked_ = true;  // it held no row to check
+    // A file that held nothing at all has nothing to check; one that held
+    // anything (other tables, a table made meanwhile by another process) has
+    // its full check before the first write, as every other file.
+    write_checked_ = blank(shape);
     return true;
   }
   const int rc = sqlite3_extended_errcode(db);
-  exec(db, "ROLLBACK");
+  {
+    const KeepErrno keep;
+    exec(db, "ROLLBACK");
+  }
   return failed(rc == SQLITE_OK ? SQLITE_ERROR : rc);
 }
 
@@ -361,7 +438,7 @@ bool ProfileStore::prepare() noexcept {
 }
 
 bool ProfileStore::failed(int rc) noexcept {
-  failure_ = failure_of_sqlite(rc);
+  failure_ = failure_on(rc);
   if (failure_ == ProfileFailure::kNone) failure_ = ProfileFailure::kUnusable;
   return false;
 }
@@ -369,6 +446,7 @@ bool ProfileStore::failed(int rc) noexcept {
 bool ProfileStore::check_before_first_write() noexcept {
   if (damaged_) return failed(SQLITE_CORRUPT);
   if (write_checked_) return true;
+  const ClearErrno clear;
   int rc = SQLITE_OK;
   if (!check_passes(db_.get(), kFullCheck, &rc)) {
     // A check that could not run (a read error, a busy lock) is tried again
@@ -383,6 +461,7 @@ bool ProfileStore::check_before_first_write() noexcept {
 
 Lookup ProfileStore::read(std::string_view app, std::string_view key, std::string& value) {
   sqlite3_stmt* s = select_value_.get();
+  const ClearErrno clear;
   const Reset reset(s);
   if (!bind_text(s, 1, app) || !bind_text(s, 2, key)) return Lookup::kFailed;
   const int rc = sqlite3_step(s);
@@ -403,6 +482,7 @@ Lookup ProfileStore::read(std::string_view app, std::string_view key, std::strin
 
 bool ProfileStore::list(std::string_view app, std::vector<std::string>& keys) {
   sqlite3_stmt* s = select_keys_.get();
+  const ClearErrno clear;
   const Reset reset(s);
   if (!bind_text(s, 1, app)) return false;
   int rc;
@@ -420,6 +500,7 @@ bool ProfileStore::list(std::string_view app, std::vector<std::string>& keys) {
 bool ProfileStore::put(std::string_view app, std::string_view key, std::string_view value) {
   if (sqlite3_get_autocommit(db_.get()) != 0 && !check_before_first_write()) return false;
   sqlite3_stmt* s = upsert_.get();
+  const ClearErrno clear;
   const Reset reset(s);
   if (!bind_text(s, 1, app) || !bind_text(s, 2, key) || !bind_blob(s, 3, value))
     return failed(SQLITE_TOOBIG);
@@ -430,6 +511,7 @@ bool ProfileStore::put(std::string_view app, std::string_view key, std::string_v
 bool ProfileStore::erase(std::string_view app, std::string_view key) {
   if (sqlite3_get_autocommit(db_.get()) != 0 && !check_before_first_write()) return false;
   sqlite3_stmt* s = delete_.get();
+  const ClearErrno clear;
   const Reset reset(s);
   if (!bind_text(s, 1, app) || !bind_text(s, 2, key)) return failed(SQLITE_TOOBIG);
   const int rc = sqlite3_step(s);
@@ -438,6 +520,7 @@ bool ProfileStore::erase(std::string_view app, std::string_view key) {
 
 bool ProfileStore::read_all(std::string_view app, std::string& bytes, std::vector<Row>& rows) {
   sqlite3_stmt* s = select_all_.get();
+  const ClearErrno clear;
   const Reset reset(s);
   if (!bind_text(s, 1, app)) return false;
   int rc;
@@ -463,6 +546,7 @@ bool ProfileStore::read_all(std::string_view app, std::string& bytes, std::vecto
 
 bool ProfileStore::begin() noexcept {
   sqlite3* db = db_.get();
+  const ClearErrno clear;
   if (!exec(db, "BEGIN IMMEDIATE")) return failed(sqlite3_extended_errcode(db));
   if (check_before_first_write()) return true;
   exec(db, "ROLLBACK");
@@ -470,6 +554,7 @@ bool ProfileStore::begin() noexcept {
 }
 
 bool ProfileStore::commit() noexcept {
+  const ClearErrno clear;
   return exec(db_.get(), "COMMIT") || failed(sqlite3_extended_errcode(db_.get()));
 }
 
@@ -479,6 +564,7 @@ void ProfileStore::rollback() noexcept {
 
 bool ProfileStore::data_version(std::int64_t& version) noexcept {
   sqlite3_stmt* s = data_version_.get();
+  const ClearErrno clear;
   const Reset reset(s);
   const int rc = sqlite3_step(s);
   if (rc != SQLITE_ROW) return failed(rc);

@@ -5,8 +5,10 @@
 #include "platform/profile_table.hpp"
 #include "platform/system_calls.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include <pthread.h>
@@ -27,15 +29,20 @@ struct FileIdentity {
 constexpr int kDamagedKept = 8;
 
 struct ProfileTable {
-  Profile* first;    // profiles opened by PrfOpenProfile
-  Profile* user;     // the user profile, once it could be opened
-  ULONG user_error;  // why the user profile could not be opened, or NO_ERROR
-  int user_batches;  // open ProfileBatch scopes of the user profile
+  Profile* first;        // profiles opened by PrfOpenProfile
+  Profile* user;         // the user profile, once it could be opened
+  ULONG user_error;      // why the user profile could not be opened, or NO_ERROR
+  int user_batches;      // open ProfileBatch scopes of the user profile
+  bool user_batch_lost;  // writes of the open batch were lost before its end
   HINI last_handle;
   pid_t owner;        // the process that opened them
   bool fork_watched;  // the fork handler below is registered
   FileIdentity damaged[kDamagedKept];
   int damaged_count;  // the latest kDamagedKept are kept
+  // The last file profile that an open or a probe refused, and why (the
+  // name cut to its field, always terminated).
+  char refused_name[512];
+  ULONG refused_error;
 };
 constinit ProfileTable g_profiles{};
 static_assert(std::is_trivially_destructible_v<ProfileTable>);
@@ -69,7 +76,7 @@ void leave_inherited_profiles() noexcept {
   g_profiles.owner = self;
 }
 
-// ---- Damaged files ---------------------------------------------------------
+// ---- Damaged and refused files ---------------------------------------------
 
 bool identity_of(const std::string& path, FileIdentity& id) noexcept {
   struct stat st {};
@@ -161,8 +168,10 @@ Profile* user_profile() {
   std::string path = user_profile_name(is_default);
   if (g_profiles.user != nullptr && g_profiles.user->path() == path) return g_profiles.user;
   // Unbatched writes are committed on return; those of an open batch are
-  // committed before the profile is left.
-  if (g_profiles.user != nullptr) (void)g_profiles.user->flush();
+  // committed before the profile is left, and the batch's end reports it
+  // when that failed.
+  if (g_profiles.user != nullptr && !g_profiles.user->flush() && g_profiles.user_batches > 0)
+    g_profiles.user_batch_lost = true;
   delete g_profiles.user;
   g_profiles.user = nullptr;
   g_profiles.user_error = kErrorStore;
@@ -230,6 +239,21 @@ Target resolve(HINI handle) {
 
 ULONG user_profile_error() noexcept { return g_profiles.user_error; }
 
+void note_refusal(const std::string& path, ProfileFailure why) noexcept {
+  const std::size_t n = std::min(path.size(), sizeof g_profiles.refused_name - 1);
+  std::memcpy(g_profiles.refused_name, path.data(), n);
+  g_profiles.refused_name[n] = '\0';
+  g_profiles.refused_error = error_of(why);
+}
+
+ULONG take_refusal(std::string& path) {
+  const ULONG error = g_profiles.refused_error;
+  path = error != NO_ERROR ? g_profiles.refused_name : "";
+  g_profiles.refused_error = NO_ERROR;
+  g_profiles.refused_name[0] = '\0';
+  return error;
+}
+
 Profile* find_open(HINI handle) noexcept {
   leave_inherited_profiles();
   return handle == HINI_USERPROFILE ? g_profiles.user : find(handle);
@@ -238,7 +262,10 @@ Profile* find_open(HINI handle) noexcept {
 HINI open_file_profile(std::string path, ProfileFailure& why) {
   leave_inherited_profiles();
   std::unique_ptr<ProfileStore> store = open_store(path, kFileProfileRules, why);
-  if (store == nullptr) return kNoProfile;
+  if (store == nullptr) {
+    note_refusal(path, why);
+    return kNoProfile;
+  }
   const HINI handle = next_handle();
   auto profile = std::make_unique<Profile>(handle, std::move(path), std::move(store));
   profile->next = g_profiles.first;
@@ -261,9 +288,11 @@ void user_batch_begin() noexcept {
   ++g_profiles.user_batches;
 }
 
-bool user_batch_end() noexcept {
+bool user_batch_end(bool& lost) noexcept {
   leave_inherited_profiles();
   if (g_profiles.user_batches > 0) --g_profiles.user_batches;
+  lost = g_profiles.user_batch_lost;
+  if (g_profiles.user_batches == 0) g_profiles.user_batch_lost = false;
   return g_profiles.user_batches > 0;
 }
 

@@ -40,13 +40,19 @@ inline constexpr OpenRules kFileProfileRules{
 // handle; kNoProfile with the reason in why. A file found damaged earlier in
 // this process is refused as kDamaged.
 HINI open_file_profile(std::string path, ProfileFailure& why);
+// Remembers that the file profile `path` was refused (by an open or a
+// probe), and why; take_refusal hands the last one over (its name into path)
+// and forgets it: NO_ERROR when there was none since the last take.
+void note_refusal(const std::string& path, ProfileFailure why) noexcept;
+ULONG take_refusal(std::string& path);
 // Takes a file profile out of the table; null for an unknown handle.
 std::unique_ptr<Profile> take_file_profile(HINI handle) noexcept;
 
 // The user profile's batches: writes collected while one is open.
 void user_batch_begin() noexcept;
-// True while an outer batch stays open.
-[[nodiscard]] bool user_batch_end() noexcept;
+// True while an outer batch stays open. `lost`: writes of the batch were
+// committed early, when the user profile changed under it, and that failed.
+[[nodiscard]] bool user_batch_end(bool& lost) noexcept;
 bool user_batch_open() noexcept;
 
 // After a failed write or commit: a profile whose file failed the full check

@@ -6,6 +6,8 @@
 
 #include "vx.hpp"
 
+#include <cerrno>
+
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -28,5 +30,15 @@ struct SystemCalls {
 SystemCalls& system_calls() noexcept;
 // The system's own calls.
 const SystemCalls& real_system_calls() noexcept;
+
+// open through the table, tried again while a signal interrupts it (EINTR,
+// which an open that waits, on a network file system say, may give).
+inline int open_retrying(const char* path, int flags, mode_t mode) noexcept {
+  int fd = -1;
+  do {
+    fd = system_calls().open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
 
 }  // namespace vx::platform

@@ -2,9 +2,12 @@
 // a VFS over SQLite's default one, registered as the new default, for every
 // open, read, write, sync and truncate that SQLite makes, and the platform's
 // system-call table for open, fstat, pread, mkdir and unlink. Armed at k, the
-// k-th counted call from then on fails once: SQLite's with SQLITE_FULL (a
-// write, sync or truncate; an open with SQLITE_CANTOPEN, as a full disk
-// gives) or SQLITE_IOERR, the system's with ENOSPC, EIO or EACCES.
+// k-th counted call from then on fails once, as the system's call under it
+// would fail with ENOSPC, EDQUOT, EIO, EACCES or (an open) EINTR, and with what SQLite's own
+// VFS makes of that: a write that finds the disk full gives SQLITE_FULL, any
+// other failing write, sync or truncate SQLITE_IOERR_*, an open
+// SQLITE_CANTOPEN, each with the errno left for sqlite3_system_errno; a
+// database that cannot be opened read-write is opened read-only instead.
 #pragma once
 
 #include "platform/system_calls.hpp"
@@ -17,10 +20,17 @@
 
 namespace vx::test {
 
-enum class Fault { kFull, kIo, kDenied };
+enum class Fault { kFull, kQuota, kIo, kDenied, kInterrupted };
 
 inline const char* fault_name(Fault f) {
-  return f == Fault::kFull ? "full" : f == Fault::kIo ? "I/O error" : "permission denied";
+  switch (f) {
+    case Fault::kFull: return "full";
+    case Fault::kQuota: return "quota exceeded";
+    case Fault::kIo: return "I/O error";
+    case Fault::kDenied: return "permission denied";
+    case Fault::kInterrupted: return "interrupted";
+  }
+  return "";
 }
 
 enum class Site { kNone, kOpen, kRead, kWrite, kSync, kTruncate, kSystemOpen, kSystemOther };
@@ -48,15 +58,32 @@ inline bool fails(Site site) {
   State& s = state();
   if (!s.armed || s.fired != Site::kNone) return false;
   const bool sqlite_site = site != Site::kSystemOpen && site != Site::kSystemOther;
-  if (s.fault == Fault::kFull && site == Site::kRead) return false;  // a full disk still reads
-  if (s.fault == Fault::kDenied && sqlite_site) return false;        // the system's calls only
+  const bool full = s.fault == Fault::kFull || s.fault == Fault::kQuota;
+  if (full && site == Site::kRead) return false;               // a full disk still reads
+  if (s.fault == Fault::kDenied && sqlite_site) return false;  // the system's calls only
+  // A signal interrupts an open that waits; SQLite's own VFS opens again.
+  if (s.fault == Fault::kInterrupted && site != Site::kSystemOpen) return false;
   if (s.calls++ != s.at) return false;
   s.fired = site;
   return true;
 }
 
+inline int system_errno() {
+  switch (state().fault) {
+    case Fault::kFull: return ENOSPC;
+    case Fault::kQuota: return EDQUOT;
+    case Fault::kIo: return EIO;
+    case Fault::kDenied: return EACCES;
+    case Fault::kInterrupted: return EINTR;
+  }
+  return EIO;
+}
+
+// The result of SQLite's VFS for the failing call, with its errno in errno,
+// where SQLite's sqlite3_system_errno finds it.
 inline int sqlite_error(Site site) {
-  if (state().fault == Fault::kFull) return site == Site::kOpen ? SQLITE_CANTOPEN : SQLITE_FULL;
+  errno = system_errno();
+  if (state().fault == Fault::kFull && site == Site::kWrite) return SQLITE_FULL;
   switch (site) {
     case Site::kRead: return SQLITE_IOERR_READ;
     case Site::kWrite: return SQLITE_IOERR_WRITE;
@@ -64,15 +91,6 @@ inline int sqlite_error(Site site) {
     case Site::kTruncate: return SQLITE_IOERR_TRUNCATE;
     default: return SQLITE_CANTOPEN;
   }
-}
-
-inline int system_errno() {
-  switch (state().fault) {
-    case Fault::kFull: return ENOSPC;
-    case Fault::kIo: return EIO;
-    case Fault::kDenied: return EACCES;
-  }
-  return EIO;
 }
 
 struct File {
@@ -143,7 +161,13 @@ inline int x_open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flag
   auto* file = reinterpret_cast<File*>(f);
   file->base.pMethods = nullptr;
   file->real = reinterpret_cast<sqlite3_file*>(file + 1);
-  if (fails(Site::kOpen)) return sqlite_error(Site::kOpen);
+  if (fails(Site::kOpen)) {
+    const int rc = sqlite_error(Site::kOpen);
+    // SQLite's own VFS opens a database read-only when it cannot be opened
+    // read-write, and says so only in the flags it hands back.
+    if ((flags & SQLITE_OPEN_MAIN_DB) == 0 || (flags & SQLITE_OPEN_READWRITE) == 0) return rc;
+    flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+  }
   const int rc = s.real->xOpen(s.real, name, file->real, flags, out);
   if (file->real->pMethods != nullptr) file->base.pMethods = &s.methods;
   return rc;

@@ -9,7 +9,9 @@
 #include "platform/platform.hpp"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace vx::cli {
@@ -33,11 +35,45 @@ exit status: 0 done, 1 nothing is registered (--rebuild),
              2 usage error, or the rebuild could not run or keep its records
 )";
 
+// Why a rebuild kept none of its records where the next start looks: a cache
+// profile that could not be opened meanwhile (the build or this command
+// passed it over), else the failed commit with its cause (`write_words`).
+std::string why_lost(const std::string& write_words) {
+  std::string refused;
+  const std::string words = platform::profile_error_words(platform::profile_last_refusal(refused));
+  if (!words.empty())
+    return refused + " could not be opened (" + words +
+           "); run 'vornelix cache --rebuild' again when it can";
+  if (!write_words.empty()) return "the writes failed: " + write_words;
+  return "the writes failed";
+}
+
+// The number of keys of app in ini; nullopt when the profile cannot be read
+// (`error` tells why), which is not a profile without keys.
+std::optional<int> count_keys(platform::HINI ini, const char* app, platform::ULONG& error) {
+  std::string buffer(4096, '\0');
+  for (;;) {
+    const platform::ULONG n = platform::PrfQueryProfileString(
+        ini, app, nullptr, nullptr, buffer.data(), static_cast<platform::ULONG>(buffer.size()));
+    error = platform::WinGetLastError(0);
+    if ((error & 0xFFFF) == platform::PMERR_BUFFER_TOO_SMALL && buffer.size() < (1u << 30)) {
+      buffer.assign(buffer.size() * 4, '\0');
+      continue;
+    }
+    if (error != platform::NO_ERROR) return std::nullopt;
+    int keys = 0;
+    for (platform::ULONG at = 0; at < n && buffer[at] != '\0'; at += std::strlen(&buffer[at]) + 1)
+      ++keys;
+    return keys;
+  }
+}
+
 }  // namespace
 
 int cmd_cache(Args& args) {
   if (args.help()) return std::fputs(kHelp, stdout), kFound;
   const bool rebuild = args.flag("--rebuild");
+  std::string write_words;  // why the rebuild's records could not be kept
   const bool json = args.flag("--json");
   if (!args.positional().empty()) return fail("cache takes no word arguments (see --help)");
   if (!args.error().empty()) return fail(args.error());
@@ -47,17 +83,41 @@ int cmd_cache(Args& args) {
     if (check.readiness == Readiness::kUnusable) return fail(check.message);
     // Valid records would be reused as they are: a rebuild that reads the
     // fonts again starts from none.
-    if (!catalogue::cache_drop_records())
-      return fail(
-          "cannot drop the records of the cache profile (see 'vornelix cache'); move it "
-          "aside and the next build starts a new one");
+    if (!catalogue::cache_drop_records()) {
+      const std::string words = platform::profile_error_words(platform::WinGetLastError(0));
+      return fail("cannot drop the records of the cache profile" +
+                  (words.empty() ? std::string() : ": " + words) +
+                  "; they are kept as they were, and nothing was rebuilt (see 'vornelix "
+                  "cache'); move the profile aside and the next build starts a new one");
+    }
+    (void)platform::WinGetLastError(0);
+    std::string ignored;
+    (void)platform::profile_last_refusal(ignored);  // from here on, what the rebuild meets
     if (const int status = start_library(); status != kFound) return status;
+    // The build's last profile call closes the cache, committing its records.
+    write_words = platform::profile_error_words(platform::WinGetLastError(0));
   }
 
   // The library's own choice of profile, found as a build would find it, but
   // without creating it: asking where the cache is changes nothing.
   const CacheFacts facts = cache_facts();
-  const int records = cache_records();
+  // Counted here rather than by cache_records(), so that a cache that cannot
+  // be read is told as such, with its cause, rather than as one of 0 records.
+  int records = 0;
+  {
+    const OpenProfile cache(std::string(kCacheProfileName), false);
+    if (!cache.ok() && !cache.absent()) return fail(cache.problem());
+    if (cache.ok()) {
+      platform::ULONG error = platform::NO_ERROR;
+      const std::optional<int> counted = count_keys(cache.handle(), catalogue::kCacheApp, error);
+      if (!counted) {
+        const std::string words = platform::profile_error_words(error);
+        return fail("cannot read the cache profile " + facts.file + ": " +
+                    (words.empty() ? std::string("its keys cannot be listed") : words));
+      }
+      records = *counted;
+    }
+  }
   const bool in_user = facts.in_user;
   const std::string& file = facts.file;
   // The same fact doctor reports: a user profile that is not there yet is
@@ -91,7 +151,7 @@ int cmd_cache(Args& args) {
   if (lost)
     return fail("the rebuild read " + std::to_string(catalogue::entry_count()) +
                 " faces, but none could be kept: " +
-                (facts.keeps ? std::string("the writes failed") : facts.why_not));
+                (!facts.keeps ? facts.why_not : why_lost(write_words)));
   return kFound;
 }
 

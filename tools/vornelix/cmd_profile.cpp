@@ -153,7 +153,8 @@ int cmd_profile(Args& args) {
     if (!profile_value(profile.handle(), app, key))
       return nothing("no key '" + words[3] + "' under '" + words[2] + "' in " + words[1]);
     if (!platform::PrfWriteProfileData(profile.handle(), app, key, nullptr, 0))
-      return fail("cannot write profile " + words[1]);
+      return fail(write_problem(words[1]));
+    if (const std::string problem = profile.save(words[1]); !problem.empty()) return fail(problem);
     return kFound;
   }
   std::string value;
@@ -167,7 +168,8 @@ int cmd_profile(Args& args) {
   }
   if (!platform::PrfWriteProfileData(profile.handle(), app, key, value.data(),
                                      static_cast<platform::ULONG>(value.size())))
-    return fail("cannot write profile " + words[1]);
+    return fail(write_problem(words[1]));
+  if (const std::string problem = profile.save(words[1]); !problem.empty()) return fail(problem);
   return kFound;
 }
 

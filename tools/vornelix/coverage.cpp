@@ -268,6 +268,8 @@ struct CoverageIndex::Store {
   catalogue::LibraryPtr library = catalogue::make_library();
   bool written = false;  // a record was written since the index was made
   bool saved = false;
+  bool unkept = false;                              // a record could not be kept
+  platform::ULONG why_unkept = platform::NO_ERROR;  // the first such failure's error
 
   // Kept records are read while the profile is open; written until save().
   bool reads() const { return profile.ok(); }
@@ -329,8 +331,12 @@ FaceFacts CoverageIndex::load(std::size_t i) {
   char key[catalogue::kKeySize];
   if (store_->keeps() && catalogue::format_cache_key(e.file, e.index, key)) {
     const std::string value = coverage_record_encode(fresh, opened ? file.status() : status);
-    (void)platform::PrfWriteProfileData(store_->profile.handle(), kCoverageApp, key, value.data(),
-                                        static_cast<platform::ULONG>(value.size()));
+    if (!platform::PrfWriteProfileData(store_->profile.handle(), kCoverageApp, key, value.data(),
+                                       static_cast<platform::ULONG>(value.size())) &&
+        !store_->unkept) {
+      store_->unkept = true;
+      store_->why_unkept = platform::WinGetLastError(0);
+    }
     store_->written = true;
   }
   return fresh;
@@ -477,9 +483,25 @@ std::vector<std::optional<std::size_t>> CoverageIndex::best_drawing_each(
   return found;
 }
 
+namespace {
+
+// Says once, on standard error, that what a pass read from font files is
+// not kept (the next command reads it again), and why.
+void say_unkept(std::size_t faces, const std::string& why) {
+  note("the characters read from " + std::to_string(faces) + " faces could not be kept (" + why +
+       "); the next command reads them again");
+}
+
+}  // namespace
+
 bool CoverageIndex::save() {
   Store& s = *store_;
-  if (!s.keeps()) return true;
+  if (!s.keeps()) {
+    if (!s.saved && computed_ > 0 && !s.profile.ok() && !s.profile.absent())
+      say_unkept(computed_, s.profile.problem());
+    s.saved = true;
+    return true;
+  }
   const platform::HINI ini = s.profile.handle();
   // Prune when the records may have changed or every entry was seen: a
   // record that no entry's key names belongs to a face no longer installed.
@@ -496,7 +518,15 @@ bool CoverageIndex::save() {
       (void)platform::PrfWriteProfileData(ini, kCoverageApp, k.c_str(), nullptr, 0);
   }
   const bool ok = s.batch ? s.batch->commit() : true;
+  if (!ok && !s.unkept) {
+    s.unkept = true;
+    s.why_unkept = platform::WinGetLastError(0);
+  }
   s.saved = true;
+  if (s.unkept && computed_ > 0) {
+    const std::string words = platform::profile_error_words(s.why_unkept);
+    say_unkept(computed_, words.empty() ? "the cache profile could not be written" : words);
+  }
   return ok;
 }
 

@@ -121,6 +121,7 @@ std::string profile_problem(platform::ULONG error, const std::string& what, cons
     case platform::kErrorNotOwned: return what + ": " + words + "; " + other;
     case platform::kErrorNoMemory: return "out of memory while opening " + what;
     case platform::kErrorNoSpace:
+    case platform::kErrorQuota:
     case platform::kErrorIo: return "cannot use " + what + ": " + words;
     default: break;
   }
@@ -239,6 +240,20 @@ OpenProfile::OpenProfile(const std::string& name, bool create) {
   ini_ = platform::PrfOpenProfile(0, file.c_str());
   if (ini_ == platform::kNoProfile)
     problem_ = profile_problem(platform::WinGetLastError(0), "profile " + path, path, false);
+}
+
+std::string OpenProfile::save(const std::string& name) {
+  if (ini_ == platform::kNoProfile || ini_ == platform::HINI_USERPROFILE) return {};
+  (void)platform::WinGetLastError(0);
+  const bool saved = platform::PrfCloseProfile(ini_) != 0;
+  ini_ = platform::kNoProfile;
+  return saved ? std::string() : write_problem(name);
+}
+
+std::string write_problem(const std::string& name) {
+  const std::string words = platform::profile_error_words(platform::WinGetLastError(0));
+  return "cannot write profile " + name + (words.empty() ? "" : ": " + words) +
+         "; nothing was changed";
 }
 
 OpenProfile::~OpenProfile() {

@@ -64,6 +64,10 @@ std::vector<Registration> registrations();
 // Type 1", or every format of FreeType with VORNELIX_ALL_FONT_FORMATS.
 std::string formats_read();
 
+// After a failed write or commit: "cannot write profile NAME: CAUSE; nothing
+// was changed", the cause in the library's words (from WinGetLastError).
+std::string write_problem(const std::string& name);
+
 // An open profile: a file profile closed (and committed) on destruction, or
 // the user profile, which stays open.
 class OpenProfile {
@@ -80,6 +84,11 @@ class OpenProfile {
   const std::string& problem() const { return problem_; }
   // The missing file is not an error for a reader: it holds nothing.
   bool absent() const { return absent_; }
+  // Commits what was written through the handle: a file profile is closed
+  // now (its writes are committed only then), the user profile has committed
+  // each write already. Empty when all is in the file, else why not, in a
+  // sentence that names `name` and the cause.
+  std::string save(const std::string& name);
 
  private:
   platform::HINI ini_ = platform::kNoProfile;
