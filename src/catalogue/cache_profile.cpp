@@ -10,6 +10,7 @@
 
 #include "catalogue/family_name.hpp"
 #include "catalogue/freetype.hpp"
+#include "catalogue/other_names.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -304,15 +305,18 @@ bool cache_store_face(FT_Library library, NameConverters& converters, HINI cache
   StoredFace fresh{};
   copy_field(fresh.file, path);
   std::memcpy(fresh.file_status, file.status(), kStatusSize);
-  if (face_family_name(face.get(), 1, fresh.family, kNameSize, &converters) == 0) {
+  const Language language = preferred_language_now();
+  if (face_family_name(face.get(), 1, fresh.family, kNameSize, language, &converters) == 0) {
     if (face->family_name == nullptr) return false;
     copy_family_field(fresh.family, face->family_name);
   }
   copy_field(fresh.style, face->style_name != nullptr ? face->style_name : "Regular");
   fresh.index = static_cast<std::uint32_t>(index);
   record_encode(fresh, record);
-  if (key != nullptr)
+  if (key != nullptr) {
     (void)platform::PrfWriteProfileData(cache, kCacheApp, key, record, kRecordSize);
+    names_store(cache, key, face.get(), language, file.status(), converters);
+  }
   return true;
 }
 
