@@ -326,7 +326,10 @@ bool cache_prune(HINI cache, const FontEntry* first) noexcept {
   EntryKeys kept;
   if (!kept.build(first)) return false;
   keys.for_each([&](const char* key) {
-    if (!kept.take(key)) (void)platform::PrfWriteProfileData(cache, kCacheApp, key, nullptr, 0);
+    if (kept.take(key)) return;
+    (void)platform::PrfWriteProfileData(cache, kCacheApp, key, nullptr, 0);
+    // The face's other names go with its record.
+    (void)platform::PrfWriteProfileData(cache, kNamesApp, key, nullptr, 0);
   });
   return true;
 }
@@ -342,11 +345,13 @@ bool cache_drop_records() noexcept {
   {
     // One commit for the whole list, as a build writes its records.
     platform::ProfileBatch batch(ini);
-    const KeyList keys = profile_list_keys(ini, kCacheApp);
-    if (!keys) dropped = false;
-    keys.for_each([&](const char* key) {
-      if (!platform::PrfWriteProfileData(ini, kCacheApp, key, nullptr, 0)) dropped = false;
-    });
+    for (const char* app : {kCacheApp, kNamesApp}) {
+      const KeyList keys = profile_list_keys(ini, app);
+      if (!keys) dropped = false;
+      keys.for_each([&](const char* key) {
+        if (!platform::PrfWriteProfileData(ini, app, key, nullptr, 0)) dropped = false;
+      });
+    }
     if (!batch.commit()) dropped = false;
   }
   if (ini != HINI_USERPROFILE && !platform::PrfCloseProfile(ini)) dropped = false;
