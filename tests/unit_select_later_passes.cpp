@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <ostream>
 #include <random>
@@ -65,8 +67,12 @@ class OtherNames {
 PatternPtr request(const char* family, int weight = 100, int slant = 0,
                    const char* lang = nullptr) {
   PatternPtr p(FcPatternCreate());
-  if (family != nullptr) EXPECT_TRUE(FcPatternAddString(p.get(), "family", u8(family)));
-  if (lang != nullptr) EXPECT_TRUE(FcPatternAddString(p.get(), "lang", u8(lang)));
+  if (family != nullptr) {
+    EXPECT_TRUE(FcPatternAddString(p.get(), "family", u8(family)));
+  }
+  if (lang != nullptr) {
+    EXPECT_TRUE(FcPatternAddString(p.get(), "lang", u8(lang)));
+  }
   p->weight = weight;
   p->slant = slant;
   return p;
@@ -205,7 +211,24 @@ TEST(StandIns, TheTableNamesItsFamiliesOnce) {
         EXPECT_FALSE(vx::equal_ignore_case(row.families[i], row.families[j])) << row.families[i];
     // The request names of a row reach it.
     for (const char* name : row.names)
-      if (name != nullptr) EXPECT_EQ(vx::select::stand_in_of(name), &row) << name;
+      if (name != nullptr) {
+        EXPECT_EQ(vx::select::stand_in_of(name), &row) << name;
+      }
+  }
+}
+
+// docs/stand-ins.md shows the table as it is: each row's families, in order.
+TEST(StandIns, TheDocumentedTableIsTheTable) {
+  std::ifstream in(std::string(VX_FIXTURES) + "/../../docs/stand-ins.md");
+  ASSERT_TRUE(in.good());
+  const std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const vx::select::StandIn& row : vx::select::stand_in_table()) {
+    std::string families;
+    for (const char* f : row.families)
+      if (f != nullptr) families += (families.empty() ? "" : ", ") + std::string(f);
+    EXPECT_NE(doc.find(std::string("| ") + row.stands_for + " | "), std::string::npos)
+        << row.stands_for;
+    EXPECT_NE(doc.find(" | " + families + " |\n"), std::string::npos) << families;
   }
 }
 
