@@ -435,9 +435,15 @@ TEST(LaterPasses, NeverChangeAnAnswerOfTheFirstThree) {
       SetPtr list(FcFontList(nullptr, req.get(), nullptr));
       FcResult code;
       SetPtr sort(FcFontSort(nullptr, req.get(), FcFalse, nullptr, &code));
-      if (off_match.entry != nullptr) EXPECT_EQ(on_match, off_match);
-      if (!off_list.empty()) EXPECT_EQ(listed(list.get()), off_list);
-      if (!off_sort.empty()) EXPECT_EQ(listed(sort.get()), off_sort);
+      if (off_match.entry != nullptr) {
+        EXPECT_EQ(on_match, off_match);
+      }
+      if (!off_list.empty()) {
+        EXPECT_EQ(listed(list.get()), off_list);
+      }
+      if (!off_sort.empty()) {
+        EXPECT_EQ(listed(sort.get()), off_sort);
+      }
       // And the answer is stable: the remembered way gives it again.
       PatternPtr again(FcFontMatch(nullptr, req.get(), nullptr));
       EXPECT_EQ(answer_of(again.get()), on_match);
