@@ -397,6 +397,7 @@ TEST(LaterPasses, NeverChangeAnAnswerOfTheFirstThree) {
   std::mt19937 random(2612);
   const auto pick = [&](const auto& v) { return v[random() % std::size(v)]; };
 
+  int kept = 0, added = 0;  // answers of the first passes, answers only the later ones give
   for (int round = 0; round < 300; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::vector<Face> faces;
@@ -437,6 +438,9 @@ TEST(LaterPasses, NeverChangeAnAnswerOfTheFirstThree) {
       SetPtr sort(FcFontSort(nullptr, req.get(), FcFalse, nullptr, &code));
       if (off_match.entry != nullptr) {
         EXPECT_EQ(on_match, off_match);
+        ++kept;
+      } else if (on_match.entry != nullptr) {
+        ++added;
       }
       if (!off_list.empty()) {
         EXPECT_EQ(listed(list.get()), off_list);
@@ -449,6 +453,9 @@ TEST(LaterPasses, NeverChangeAnAnswerOfTheFirstThree) {
       EXPECT_EQ(answer_of(again.get()), on_match);
     }
   }
+  // Both kinds occur often enough for the comparison to mean something.
+  EXPECT_GT(kept, 1000);
+  EXPECT_GT(added, 300);
 }
 
 }  // namespace
