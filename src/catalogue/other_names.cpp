@@ -228,13 +228,15 @@ bool gather(Grow<char>& pool, Grow<Gathered>& names, const FontEntry* entry,
   return pool.append(folded, n + 1) && names.append(&g, 1);
 }
 
-// The packed names of entry e, from the test source, the cache or the file.
-std::size_t entry_names(const FontEntry& e, NamesReader& reader, LibraryPtr& library,
+// The packed names of entry e, from the test source, the cache (opened at
+// the first entry that needs it) or the file.
+std::size_t entry_names(const FontEntry& e, std::optional<NamesReader>& reader, LibraryPtr& library,
                         char (&packed)[kFaceNamesRoom]) noexcept {
   if (g_source != nullptr) return g_source(e, packed, sizeof packed);
   std::uint8_t value[kValueRoom];
   std::size_t size = 0;
-  if (reader.value_of(e.file, e.index, value, &size))
+  if (!reader) reader.emplace();
+  if (reader->value_of(e.file, e.index, value, &size))
     return names_of_value(value, size, packed, sizeof packed);
   // No valid value (a cache from before the names were kept): the face
   // itself, opened as the scan opens it.
@@ -251,7 +253,7 @@ NameIndex* build_index(std::span<const char* const> probes) noexcept {
   Grow<Gathered> others;
   std::size_t entries = 0;
   {
-    NamesReader reader;
+    std::optional<NamesReader> reader;
     LibraryPtr library;
     for (const FontEntry& e : catalogue::entries()) {
       ++entries;
@@ -263,7 +265,7 @@ NameIndex* build_index(std::span<const char* const> probes) noexcept {
     }
   }
   // What SQLite held for the reads is not needed any more.
-  platform::profiles_release_memory(/*close_user_profile=*/false);
+  if (g_source == nullptr) platform::profiles_release_memory(/*close_user_profile=*/false);
   const std::size_t other_count = others.size();
   for (const char* probe : probes)
     if (!gather(pool, others, nullptr, probe)) return nullptr;
