@@ -183,6 +183,69 @@ TEST_F(Doctor, AGenericNameThatAStandInServesNeedsNothing) {
   r = run({"doctor", "--json"}, env_);
   EXPECT_TRUE(vx::test::valid_json(r.out)) << r.out;
   EXPECT_TRUE(has(r.out, "\"stand_in\": true, \"family\": \"Nimbus Mono PS\"")) << r.out;
+
+  // The explanation shows why each later pass was reached, and what it chose.
+  r = run({"match", "--family", "monospace", "--explain"}, env_);
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* phrase :
+       {"pass 4, other name: not run: the passes above found nothing",
+        "pass 5, stand-in: the passes above found nothing, and \"monospace\" is served by the "
+        "stand-ins of \"Courier\": faces of \"Nimbus Mono PS\"",
+        "chosen: Nimbus Mono PS / Regular"})
+    EXPECT_TRUE(has(r.out, phrase)) << phrase << "\n" << r.out;
+  r = run({"match", "--family", "monospace", "--explain", "--json"}, env_);
+  EXPECT_TRUE(vx::test::valid_json(r.out)) << r.out;
+  EXPECT_TRUE(has(r.out, "\"pass\": \"stand-in\", \"run\": true")) << r.out;
+}
+
+// A desktop's own fonts (Debian's fonts-dejavu, fonts-urw-base35 in Type 1,
+// fonts-ipafont and fonts-nanum): what applications ask for resolves to an
+// installed face of the right kind, also after a cache built under a
+// Japanese LANG. Skipped where those fonts are not installed.
+TEST_F(Doctor, WhatADesktopAsksForResolvesWithItsOwnFonts) {
+  const std::vector<std::string> dirs = {
+      "/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/X11/Type1",
+      "/usr/share/fonts/opentype/ipafont-gothic", "/usr/share/fonts/opentype/ipafont-mincho",
+      "/usr/share/fonts/truetype/nanum"};
+  for (const char* file : {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+                           "/usr/share/fonts/X11/Type1/NimbusMonoPS-Regular.pfb",
+                           "/usr/share/fonts/X11/Type1/NimbusRoman-Regular.pfb",
+                           "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+                           "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf"})
+    if (!fs::exists(file)) GTEST_SKIP() << file << " is not installed";
+  std::vector<std::string> add = {"fonts", "add", "--quiet"};
+  for (const std::string& d : dirs)
+    if (fs::is_directory(d)) add.push_back(d);
+  {
+    ScopedEnv japanese("LANG", "ja_JP.UTF-8");
+    ASSERT_EQ(run(add, env_).status, 0);
+  }
+  const struct {
+    std::vector<std::string> args;
+    const char* family;  // the family of the answer
+  } cases[] = {
+      {{"match", "--family", "monospace"}, "Nimbus Mono PS"},
+      {{"match", "--family", "Courier"}, "Nimbus Mono PS"},
+      {{"match", "--family", "sans-serif"}, "Nimbus Sans"},
+      {{"match", "--family", "Helvetica"}, "Nimbus Sans"},
+      {{"match", "--family", "Arial"}, "Nimbus Sans"},
+      {{"match", "--family", "serif"}, "DejaVu Serif"},
+      {{"match", "--family", "Times New Roman"}, "Nimbus Roman"},
+      {{"match", "--family", "Nothing", "--sort"}, "Nimbus Roman"},
+      {{"match", "--family", "Nothing", "--lang", "ja", "--sort"}, "IPA明朝"},
+      {{"match", "--family", "IPAGothic"}, "IPAゴシック"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run(c.args, env_);
+    SCOPED_TRACE(c.args[2]);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(r.out, std::string("\n") + c.family + "  ")) << r.out;
+  }
+  const Outcome r = run({"doctor"}, env_);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(has(r.out, "monospace     Nimbus Mono PS / Regular (stands in for Courier)"))
+      << r.out;
+  EXPECT_TRUE(has(r.out, "read under LANG=ja_JP")) << r.out;
 }
 
 // The scripts of LANG's language that no face draws: under a Korean LANG
