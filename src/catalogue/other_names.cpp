@@ -228,6 +228,10 @@ bool gather(Grow<char>& pool, Grow<Gathered>& names, const FontEntry* entry,
   return pool.append(folded, n + 1) && names.append(&g, 1);
 }
 
+// What entry_names returns when memory was short to read the names: the
+// index is not made then, rather than made without them.
+constexpr std::size_t kNamesUnread = SIZE_MAX;
+
 // The packed names of entry e, from the test source, the cache (opened at
 // the first entry that needs it) or the file.
 std::size_t entry_names(const FontEntry& e, std::optional<NamesReader>& reader, LibraryPtr& library,
@@ -243,7 +247,7 @@ std::size_t entry_names(const FontEntry& e, std::optional<NamesReader>& reader, 
   platform::FontFile file;
   if (!file.open(e.file)) return 0;
   if (library == nullptr) library = make_library();
-  if (library == nullptr) return 0;
+  if (library == nullptr) return kNamesUnread;
   const FacePtr face = open_file_face(library.get(), file, e.index);
   return face != nullptr ? face_other_names(face.get(), nullptr, packed, sizeof packed) : 0;
 }
@@ -259,6 +263,7 @@ NameIndex* build_index(std::span<const char* const> probes) noexcept {
       ++entries;
       char packed[kFaceNamesRoom];
       const std::size_t size = entry_names(e, reader, library, packed);
+      if (size == kNamesUnread) return nullptr;
       for (std::size_t at = 0; at < size; at += std::strlen(packed + at) + 1)
         if (!equal_ignore_case(packed + at, e.family) && !gather(pool, others, &e, packed + at))
           return nullptr;
