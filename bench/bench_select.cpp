@@ -13,11 +13,15 @@
 // that reads a name byte by byte reads 27 bytes of every family before it
 // can refuse it. The table at the end gives the medians and their ratios
 // (use --benchmark_repetitions=7 --benchmark_enable_random_interleaving=true).
+//
+// The third part times requests that only the later passes answer (a
+// stand-in, another name of a face) against the exact hit of the same size.
 #include "vx.hpp"
 
 #include "bench_support.hpp"
 #include "catalogue/catalogue.hpp"
 #include "catalogue/lifecycle.hpp"
+#include "catalogue/other_names.hpp"
 #include "catalogue/state.hpp"
 #include "pattern/font_set.hpp"
 #include "pattern/pattern.hpp"
@@ -54,11 +58,14 @@ constexpr int kEntries = kFamilies * 4;
 // links its list. install() makes it the process catalogue.
 class SyntheticCatalogue {
  public:
-  SyntheticCatalogue(int faces, const char* family_format) {
+  // `last_family`, when given, names the last family instead.
+  SyntheticCatalogue(int faces, const char* family_format, const char* last_family = nullptr) {
     for (int i = 0; i < faces; ++i) {
       char file[64], family[64];
       std::snprintf(file, sizeof file, "/fonts/family%04d-%d.ttf", i / 4, i % 4);
       std::snprintf(family, sizeof family, family_format, i / 4);
+      if (last_family != nullptr && i / 4 == (faces - 1) / 4)
+        std::snprintf(family, sizeof family, "%s", last_family);
       FontEntry* e = vx::make_font_entry(file, family, kStyles[i % 4], 0);
       if (e == nullptr) std::abort();
       if (!entries_.empty()) entries_.back()->next = e;
@@ -286,6 +293,82 @@ void BM_PrefixListFloor(benchmark::State& state) {
   }
 }
 
+// ---- The later passes ------------------------------------------------------
+// The prefix catalogue with its last family "Nimbus Mono PS" (a stand-in for
+// Courier), and every sixteenth family carrying another name in another
+// script ("Noto Sans 生成 0016"), as the cache's names would give them.
+
+constexpr const char* kOtherFormat = "Noto Sans 生成 %04d";
+
+std::size_t bench_other_names(const FontEntry& e, char* out, std::size_t room) {
+  unsigned number = 0;
+  if (std::sscanf(e.family, "Noto Sans Generated Family %u", &number) != 1 || number % 16 != 0)
+    return 0;
+  const int n = std::snprintf(out, room, kOtherFormat, number);
+  return n > 0 && static_cast<std::size_t>(n) < room ? static_cast<std::size_t>(n) + 1 : 0;
+}
+
+const SyntheticCatalogue& later_catalogue(int faces) {
+  static std::map<int, std::unique_ptr<SyntheticCatalogue>> made;
+  auto& c = made[faces];
+  if (c == nullptr)
+    c = std::make_unique<SyntheticCatalogue>(faces, kPrefixFormat, "Nimbus Mono PS");
+  c->install();
+  vx::catalogue::names_source_set_for_testing(bench_other_names);
+  return *c;
+}
+
+// The family of the other name in the middle of the catalogue.
+std::string middle_other_name(int faces) {
+  char name[64];
+  std::snprintf(name, sizeof name, kOtherFormat, faces / 4 / 2 / 16 * 16);
+  return name;
+}
+
+// Checks the answer (its family), then times FcFontMatch's core; with
+// `fresh`, every call comes first after a change of the catalogue, so it
+// gathers the names and runs every pass.
+void run_later_match(benchmark::State& state, const char* family, const char* winner_prefix,
+                     bool fresh) {
+  const int faces = static_cast<int>(state.range(0));
+  later_catalogue(faces);
+  FcPattern* req = make_request(family, 100, 0);
+  FcResult code;
+  FcPattern* got = req != nullptr ? vx::select::match(req, &code) : nullptr;
+  const bool as_expected =
+      got != nullptr && std::strncmp(got->family, winner_prefix, std::strlen(winner_prefix)) == 0;
+  vx::pattern::destroy(got);
+  if (!as_expected) {
+    vx::pattern::destroy(req);
+    state.SkipWithError("the later passes did not give the answer they should");
+    return;
+  }
+  for (auto _ : state) {
+    if (fresh) vx::catalogue::name_index_forget();
+    FcPattern* p = vx::select::match(req, &code);
+    benchmark::DoNotOptimize(p);
+    vx::pattern::destroy(p);
+  }
+  vx::pattern::destroy(req);
+  vx::catalogue::names_source_set_for_testing(nullptr);
+}
+
+// "monospace": no face is, stands for or contains it; its first installed
+// stand-in, "Nimbus Mono PS", is the last family.
+void BM_PrefixStandIn(benchmark::State& state) {
+  run_later_match(state, "monospace", "Nimbus Mono PS", false);
+}
+// A face's other name, in the middle of the catalogue.
+void BM_PrefixOtherName(benchmark::State& state) {
+  const std::string name = middle_other_name(static_cast<int>(state.range(0)));
+  run_later_match(state, name.c_str(), "Noto Sans Generated Family", false);
+}
+// The first such request after the catalogue changed: the names are
+// gathered (here from memory, not from the cache) and all five passes run.
+void BM_PrefixStandInFirst(benchmark::State& state) {
+  run_later_match(state, "monospace", "Nimbus Mono PS", true);
+}
+
 #define VX_PREFIX_SIZES ->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_PrefixExact) VX_PREFIX_SIZES;
 BENCHMARK(BM_PrefixExactFloor) VX_PREFIX_SIZES;
@@ -293,6 +376,9 @@ BENCHMARK(BM_PrefixNone) VX_PREFIX_SIZES;
 BENCHMARK(BM_PrefixNoneFloor) VX_PREFIX_SIZES;
 BENCHMARK(BM_PrefixList) VX_PREFIX_SIZES;
 BENCHMARK(BM_PrefixListFloor) VX_PREFIX_SIZES;
+BENCHMARK(BM_PrefixStandIn) VX_PREFIX_SIZES;
+BENCHMARK(BM_PrefixOtherName) VX_PREFIX_SIZES;
+BENCHMARK(BM_PrefixStandInFirst) VX_PREFIX_SIZES;
 
 BENCHMARK(BM_Baseline_StrcasecmpWalk);
 BENCHMARK(BM_Baseline_StrcasestrWalk);
@@ -356,6 +442,30 @@ class RatioReporter : public benchmark::ConsoleReporter {
         const double a = median(v->second), b = median(f->second);
         std::printf("| %-36s | %6d | %7.2f us | %7.2f us | %6.2f | %6s |\n", row.label, n, a * 1e6,
                     b * 1e6, a / b, "<= 1.0");
+      }
+    }
+    // The later passes against the exact hit of the same size.
+    static constexpr struct {
+      const char* label;
+      const char* name;
+      const char* target;
+    } kLater[] = {
+        {"FcFontMatch stand-in (monospace)", "BM_PrefixStandIn", "<= 2.0"},
+        {"FcFontMatch other name", "BM_PrefixOtherName", "<= 2.0"},
+        {"stand-in, first after a change", "BM_PrefixStandInFirst", "-"},
+    };
+    std::printf("\nThe later passes against the exact hit at the same size\n\n");
+    std::printf("| %-36s | %6s | %10s | %10s | %6s | %6s |\n", "row", "size", "vornelix",
+                "exact hit", "ratio", "target");
+    std::printf("|---|---|---|---|---|---|\n");
+    for (const auto& row : kLater) {
+      for (const int n : {1000, 4000, 16000}) {
+        const auto v = prefix_.find(std::string(row.name) + "/" + std::to_string(n));
+        const auto f = prefix_.find("BM_PrefixExact/" + std::to_string(n));
+        if (v == prefix_.end() || f == prefix_.end()) continue;
+        const double a = median(v->second), b = median(f->second);
+        std::printf("| %-36s | %6d | %7.2f us | %7.2f us | %6.2f | %6s |\n", row.label, n, a * 1e6,
+                    b * 1e6, a / b, row.target);
       }
     }
   }

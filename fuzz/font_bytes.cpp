@@ -9,13 +9,16 @@
 // is whole UTF-8 (never cut inside a character), and the short field holds a
 // prefix of the long one; no choice leaves the field untouched; the query
 // pattern carries FreeType's names and the defaults, names no file, and
-// stays independent of a second query of the same face.
+// stays independent of a second query of the same face. The face's family
+// names in every language are each terminated whole UTF-8, and hold the
+// chosen one.
 #include "fuzz_support.hpp"
 
 #include "vornelix.h"
 
 #include "catalogue/family_name.hpp"
 #include "catalogue/freetype.hpp"
+#include "catalogue/other_names.hpp"
 
 #include <cstdint>
 #include <cstdlib>
@@ -86,6 +89,20 @@ void check_family_names(FT_Face face) {
     char small[kShortField];
     const char* name = choose_family(face, field, kFieldSize);
     const char* cut = choose_family(face, small, kShortField);
+    if (name != nullptr && name[0] != '\0') {
+      // The chosen name is one of the face's family names, unless the room
+      // of the names ran out before it.
+      char names[cat::kFaceNamesRoom];
+      const std::size_t size = cat::face_other_names(face, nullptr, names, sizeof names);
+      bool found = false;
+      for (std::size_t at = 0; at < size; at += std::strlen(names + at) + 1) {
+        VX_FUZZ_CHECK(names[at] != '\0' && std::memchr(names + at, '\0', size - at) != nullptr);
+        VX_FUZZ_CHECK(std::strlen(names + at) < std::size_t{kFieldSize} && whole_utf8(names + at));
+        found = found || vx::equal_ignore_case(names + at, name);
+      }
+      VX_FUZZ_CHECK(size <= sizeof names && (size == 0 || names[size - 1] == '\0'));
+      VX_FUZZ_CHECK(found || size + std::size_t{kFieldSize} > sizeof names);
+    }
     // The same record converts the same way; only the room differs.
     VX_FUZZ_CHECK((name == nullptr) == (cut == nullptr));
     if (name != nullptr) {

@@ -5,6 +5,7 @@
 // its full result, never a crash, and that ASan sees no leak.
 #include "vx.hpp"
 
+#include "catalogue/other_names.hpp"
 #include "catalogue/state.hpp"
 #include "pattern/pattern.hpp"
 #include "platform/platform.hpp"
@@ -204,6 +205,48 @@ TEST(AllocFail, SelectionResults) {
     ASSERT_EQ(sorted->nfont, 1);
     EXPECT_EQ(result, FcResultMatch);
     EXPECT_EQ(catalogue.position(sorted->fonts[0]->entry), 39);
+  });
+}
+
+// The later passes gather the catalogue's names on their first run: a run
+// whose memory fails gives its failure value and keeps nothing half-made,
+// so the next call builds the whole index and answers.
+TEST(AllocFail, LaterPassesGatherTheirNamesWholeOrNotAtAll) {
+  vx::test::TestEnv env;
+  vx::test::TestCatalogue catalogue{{"DejaVu Sans Mono", "Book"}, {"Nimbus Mono PS", "Regular"}};
+  PatternPtr request(FcPatternCreate());
+  ASSERT_TRUE(FcPatternAddString(request.get(), FC_FAMILY, u8("monospace")));
+  FcDefaultSubstitute(request.get());
+  for_each_failure([&] {
+    vx::catalogue::name_index_forget();  // every run gathers the names afresh
+    FcResult result = FcResultMatch;
+    PatternPtr match(FcFontMatch(nullptr, request.get(), &result));
+    if (match == nullptr) {
+      EXPECT_TRUE(failed_now());
+      EXPECT_EQ(result, FcResultNoMatch);
+      PatternPtr again(FcFontMatch(nullptr, request.get(), &result));
+      ASSERT_NE(again, nullptr);
+      EXPECT_EQ(catalogue.position(again->entry), 1);
+      return;
+    }
+    EXPECT_EQ(catalogue.position(match->entry), 1);
+  });
+  for_each_failure([&] {
+    vx::catalogue::name_index_forget();
+    vx::test::FontSetPtr list(FcFontList(nullptr, request.get(), nullptr));
+    if (list == nullptr) {
+      EXPECT_TRUE(failed_now());
+      return;
+    }
+    // Never a partial list; an index that could not be made lists nothing
+    // more than the walk did, and is made by the next call.
+    if (list->nfont == 0) {
+      EXPECT_TRUE(failed_now());
+      list.reset(FcFontList(nullptr, request.get(), nullptr));
+      ASSERT_NE(list, nullptr);
+    }
+    ASSERT_EQ(list->nfont, 1);
+    EXPECT_EQ(catalogue.position(list->fonts[0]->entry), 1);
   });
 }
 

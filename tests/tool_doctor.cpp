@@ -97,15 +97,19 @@ TEST_F(Doctor, NamesEachSituationAndTheCommandThatFixesIt) {
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_TRUE(vx::test::valid_json(r.out)) << r.out;
   for (const char* id : {"files-gone", "files-not-regular", "files-cff-opentype", "files-no-family",
-                         "faces-twice", "generic-monospace", "cache-names-other-lang"})
+                         "faces-twice", "generic-monospace"})
     EXPECT_TRUE(has(r.out, std::string("\"id\": \"") + id + "\"")) << id << "\n" << r.out;
+  // Names kept from another LANG are told, with the LANG really used, and
+  // need nothing: the face answers to its name in every language.
+  EXPECT_TRUE(has(r.out, "\"names\": {\"read_under\": \"ko_KR\"")) << r.out;
+  EXPECT_FALSE(has(r.out, "cache-names-other-lang")) << r.out;
   EXPECT_FALSE(has(r.out, "\"id\": \"generic-sans\"")) << r.out;
   EXPECT_FALSE(has(r.out, "cache-not-kept")) << r.out;
 
   r = run({"doctor"}, env_);
   EXPECT_EQ(r.status, 1);
   for (const std::string& phrase : std::vector<std::string>{
-           "7 findings need attention",
+           "6 findings need attention",
            "1 registered file is gone\n     " + gone,
            "2 registered paths are no longer a regular file",  // the directory and the FIFO
            "1 registered file is OpenType with CFF outlines\n     " + cff,
@@ -115,8 +119,9 @@ TEST_F(Doctor, NamesEachSituationAndTheCommandThatFixesIt) {
            "Helvetica / Regular: " + fonts_ + "/helvetica.ttf (chosen), " + again,
            "fix:   vornelix fonts remove '" + again + "'",
            "installed fixed-width families: Mono Test; try --family 'Mono Test'",
-           "read under LANG=ko_KR, not LANG=C",
-           "fix:   vornelix cache --rebuild",
+           "names:         the cache kept family names read under LANG=ko_KR: 1 face is named "
+           "otherwise under LANG=C",
+           "a request by either name finds them",
            "sans          Helvetica / Regular",
        })
     EXPECT_TRUE(has(r.out, phrase)) << phrase << "\n" << r.out;
@@ -137,11 +142,11 @@ TEST_F(Doctor, NamesEachSituationAndTheCommandThatFixesIt) {
       << r.err;
   EXPECT_TRUE(has(r.err, "installed fixed-width families: Mono Test; try --family 'Mono Test'"))
       << r.err;
+  // The face named in Korean answers to its English name.
   r = run({"match", "--family", "Lang English"}, env_);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(has(r.err, "read under LANG=ko_KR")) << r.err;
-  EXPECT_TRUE(has(r.err, "(\"한국어\" is \"Lang English\" now)")) << r.err;
-  EXPECT_TRUE(has(r.err, "'vornelix cache --rebuild'")) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(has(r.out, "한국어")) << r.out;
+  EXPECT_FALSE(has(r.out, "cache --rebuild")) << r.out;
 
   // Each fix, then nothing needs attention.
   r = run({"fonts", "prune", "--unreadable"}, env_);
@@ -160,6 +165,87 @@ TEST_F(Doctor, NamesEachSituationAndTheCommandThatFixesIt) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(has(r.out, "nothing needs attention")) << r.out;
   EXPECT_TRUE(has(r.out, "monospace     Courier / Regular")) << r.out;
+}
+
+// A generic name whose substitute is missing resolves through a stand-in:
+// told as such, and no finding.
+TEST_F(Doctor, AGenericNameThatAStandInServesNeedsNothing) {
+  copy("family-helvetica-regular.ttf", "helvetica.ttf");
+  copy("family-times-new-roman-regular.ttf", "times.ttf");
+  vx::test::write_file_bytes(fonts_ + "/clone.ttf",
+                             vx::test::ttf_file({.family = "Nimbus Mono PS", .fixed_pitch = true}));
+  ASSERT_EQ(run({"fonts", "add", "--quiet", fonts_}, env_).status, 0);
+  Outcome r = run({"doctor"}, env_);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(has(r.out, "monospace     Nimbus Mono PS / Regular (stands in for Courier)"))
+      << r.out;
+  EXPECT_TRUE(has(r.out, "sans          Helvetica / Regular (stands for Helvetica)")) << r.out;
+  r = run({"doctor", "--json"}, env_);
+  EXPECT_TRUE(vx::test::valid_json(r.out)) << r.out;
+  EXPECT_TRUE(has(r.out, "\"stand_in\": true, \"family\": \"Nimbus Mono PS\"")) << r.out;
+
+  // The explanation shows why each later pass was reached, and what it chose.
+  r = run({"match", "--family", "monospace", "--explain"}, env_);
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* phrase :
+       {"pass 4, other name: not run: the passes above found nothing",
+        "pass 5, stand-in: the passes above found nothing, and \"monospace\" is served by the "
+        "stand-ins of \"Courier\": faces of \"Nimbus Mono PS\"",
+        "chosen: Nimbus Mono PS / Regular"})
+    EXPECT_TRUE(has(r.out, phrase)) << phrase << "\n" << r.out;
+  r = run({"match", "--family", "monospace", "--explain", "--json"}, env_);
+  EXPECT_TRUE(vx::test::valid_json(r.out)) << r.out;
+  EXPECT_TRUE(has(r.out, "\"pass\": \"stand-in\", \"run\": true")) << r.out;
+}
+
+// A desktop's own fonts (Debian's fonts-dejavu, fonts-urw-base35 in Type 1,
+// fonts-ipafont and fonts-nanum): what applications ask for resolves to an
+// installed face of the right kind, also after a cache built under a
+// Japanese LANG. Skipped where those fonts are not installed.
+TEST_F(Doctor, WhatADesktopAsksForResolvesWithItsOwnFonts) {
+  const std::vector<std::string> dirs = {
+      "/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/X11/Type1",
+      "/usr/share/fonts/opentype/ipafont-gothic", "/usr/share/fonts/opentype/ipafont-mincho",
+      "/usr/share/fonts/truetype/nanum"};
+  for (const char* file : {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+                           "/usr/share/fonts/X11/Type1/NimbusMonoPS-Regular.pfb",
+                           "/usr/share/fonts/X11/Type1/NimbusRoman-Regular.pfb",
+                           "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+                           "/usr/share/fonts/opentype/ipafont-mincho/ipam.ttf"})
+    if (!fs::exists(file)) GTEST_SKIP() << file << " is not installed";
+  std::vector<std::string> add = {"fonts", "add", "--quiet"};
+  for (const std::string& d : dirs)
+    if (fs::is_directory(d)) add.push_back(d);
+  {
+    ScopedEnv japanese("LANG", "ja_JP.UTF-8");
+    ASSERT_EQ(run(add, env_).status, 0);
+  }
+  const struct {
+    std::vector<std::string> args;
+    const char* family;  // the family of the answer
+  } cases[] = {
+      {{"match", "--family", "monospace"}, "Nimbus Mono PS"},
+      {{"match", "--family", "Courier"}, "Nimbus Mono PS"},
+      {{"match", "--family", "sans-serif"}, "Nimbus Sans"},
+      {{"match", "--family", "Helvetica"}, "Nimbus Sans"},
+      {{"match", "--family", "Arial"}, "Nimbus Sans"},
+      {{"match", "--family", "serif"}, "DejaVu Serif"},
+      {{"match", "--family", "Times New Roman"}, "Nimbus Roman"},
+      {{"match", "--family", "Nothing", "--sort"}, "Nimbus Roman"},
+      {{"match", "--family", "Nothing", "--lang", "ja", "--sort"}, "IPA明朝"},
+      {{"match", "--family", "IPAGothic"}, "IPAゴシック"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run(c.args, env_);
+    SCOPED_TRACE(c.args[2]);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(has(r.out, std::string("\n") + c.family + "  ")) << r.out;
+  }
+  const Outcome r = run({"doctor"}, env_);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(has(r.out, "monospace     Nimbus Mono PS / Regular (stands in for Courier)"))
+      << r.out;
+  EXPECT_TRUE(has(r.out, "read under LANG=ja_JP")) << r.out;
 }
 
 // The scripts of LANG's language that no face draws: under a Korean LANG

@@ -5,6 +5,7 @@
 #include "catalogue/state.hpp"
 #include "pattern/pattern.hpp"
 #include "select/match.hpp"
+#include "select/stand_ins.hpp"
 #include "support/pattern_ptr.hpp"
 #include "support/test_catalogue.hpp"
 
@@ -304,7 +305,9 @@ class Recorder final : public vx::select::MatchObserver {
   std::vector<std::string> lines;
 
   void pass_skipped(vx::select::Pass pass, vx::select::PassSkip why) noexcept override {
-    static const char* const kWhy[] = {"outline off", "no family", "not generic"};
+    static const char* const kWhy[] = {"outline off",   "no family",    "not generic",
+                                       "no other name", "not stand-in", "no stand-in",
+                                       "unbuilt"};
     lines.push_back(std::string("skip ") + vx::select::pass_name(pass) + ": " +
                     kWhy[static_cast<int>(why)]);
   }
@@ -312,6 +315,9 @@ class Recorder final : public vx::select::MatchObserver {
                     const vx::select::GenericGroup* group) noexcept override {
     lines.push_back(std::string("start ") + vx::select::pass_name(pass) +
                     (group != nullptr ? std::string(" ") + group->name : ""));
+  }
+  void stand_in_chosen(const vx::select::StandIn& row, const char* family) noexcept override {
+    lines.push_back(std::string("stand-in for ") + row.stands_for + ": " + family);
   }
   void candidate(vx::select::Pass, const vx::FontEntry& e, vx::select::Score score,
                  bool best) noexcept override {
@@ -354,15 +360,28 @@ TEST(MatchObserver, SeesTheSamePassesThatChoose) {
        true,
        {"start exact family", "  #1 1 best", "  #2 3 best", "end exact family #2 early"},
        2},
+      {"Arial",
+       true,
+       {"start exact family", "end exact family #-1", "skip substitute: not generic",
+        "start containment", "end containment #-1", "skip other name: no other name",
+        "stand-in for Helvetica: DejaVu Sans", "start stand-in", "  #0 1 best", "end stand-in #0"},
+       0},
+      {"Nothing",
+       true,
+       {"start exact family", "end exact family #-1", "skip substitute: not generic",
+        "start containment", "end containment #-1", "skip other name: no other name",
+        "skip stand-in: not stand-in"},
+       -1},
       {nullptr,
        true,
-       {"skip exact family: no family", "skip substitute: no family",
-        "skip containment: no family"},
+       {"skip exact family: no family", "skip substitute: no family", "skip containment: no family",
+        "skip other name: no family", "skip stand-in: no family"},
        -1},
       {"Helvetica",
        false,
        {"skip exact family: outline off", "skip substitute: outline off",
-        "skip containment: outline off"},
+        "skip containment: outline off", "skip other name: outline off",
+        "skip stand-in: outline off"},
        -1},
   };
   for (const auto& c : cases) {

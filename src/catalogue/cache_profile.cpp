@@ -11,6 +11,7 @@
 
 #include "catalogue/family_name.hpp"
 #include "catalogue/freetype.hpp"
+#include "catalogue/other_names.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -305,15 +306,18 @@ bool cache_store_face(FT_Library library, NameConverters& converters, HINI cache
   StoredFace fresh{};
   copy_field(fresh.file, path);
   std::memcpy(fresh.file_status, file.status(), kStatusSize);
-  if (face_family_name(face.get(), 1, fresh.family, kNameSize, &converters) == 0) {
+  const Language language = preferred_language_now();
+  if (face_family_name(face.get(), 1, fresh.family, kNameSize, language, &converters) == 0) {
     if (face->family_name == nullptr) return false;
     copy_family_field(fresh.family, face->family_name);
   }
   copy_field(fresh.style, face->style_name != nullptr ? face->style_name : "Regular");
   fresh.index = static_cast<std::uint32_t>(index);
   record_encode(fresh, record);
-  if (key != nullptr)
+  if (key != nullptr) {
     (void)platform::PrfWriteProfileData(cache, kCacheApp, key, record, kRecordSize);
+    names_store(cache, key, face.get(), language, file.status(), converters);
+  }
   return true;
 }
 
@@ -323,7 +327,10 @@ bool cache_prune(HINI cache, const FontEntry* first) noexcept {
   EntryKeys kept;
   if (!kept.build(first)) return false;
   keys.for_each([&](const char* key) {
-    if (!kept.take(key)) (void)platform::PrfWriteProfileData(cache, kCacheApp, key, nullptr, 0);
+    if (kept.take(key)) return;
+    (void)platform::PrfWriteProfileData(cache, kCacheApp, key, nullptr, 0);
+    // The face's other names go with its record.
+    (void)platform::PrfWriteProfileData(cache, kNamesApp, key, nullptr, 0);
   });
   return true;
 }
@@ -344,11 +351,13 @@ bool cache_drop_records() noexcept {
   {
     // One commit for the whole list, as a build writes its records.
     platform::ProfileBatch batch(ini);
-    const KeyList keys = profile_list_keys(ini, kCacheApp);
-    if (!keys) failed();
-    keys.for_each([&](const char* key) {
-      if (!platform::PrfWriteProfileData(ini, kCacheApp, key, nullptr, 0)) failed();
-    });
+    for (const char* app : {kCacheApp, kNamesApp}) {
+      const KeyList keys = profile_list_keys(ini, app);
+      if (!keys) failed();
+      keys.for_each([&](const char* key) {
+        if (!platform::PrfWriteProfileData(ini, app, key, nullptr, 0)) failed();
+      });
+    }
     if (!batch.commit()) failed();
   }
   if (ini != HINI_USERPROFILE && !platform::PrfCloseProfile(ini)) failed();

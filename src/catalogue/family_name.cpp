@@ -96,21 +96,34 @@ std::optional<NameChoice> choose_name_record(std::span<const NameRecord> records
       records.size(), [&](std::size_t i) { return records[i]; }, name_id, language);
 }
 
+NameRecord name_record_at(FT_Face face, std::size_t i) noexcept { return record_at(face, i); }
+
+Language preferred_language_now() noexcept { return preferred_language(platform::env_get("LANG")); }
+
 int face_family_name(FT_Face face, std::uint16_t name_id, char* dest, int capacity,
                      NameConverters* converters) noexcept {
+  return face_family_name(face, name_id, dest, capacity, preferred_language_now(), converters);
+}
+
+int face_family_name(FT_Face face, std::uint16_t name_id, char* dest, int capacity,
+                     Language language, NameConverters* converters) noexcept {
   if (face == nullptr || dest == nullptr || capacity <= 0) return 0;
   const std::size_t count = FT_Get_Sfnt_Name_Count(face);
   if (count == 0) return 0;
-  const Language language = preferred_language(platform::env_get("LANG"));
   const auto choice = choose_name_record(
       count, [face](std::size_t i) { return record_at(face, i); }, name_id, language);
   if (!choice) return 0;
+  return convert_name_record(face, *choice, dest, capacity, converters);
+}
 
-  const NameRecord chosen = record_at(face, choice->index);
+int convert_name_record(FT_Face face, const NameChoice& choice, char* dest, int capacity,
+                        NameConverters* converters) noexcept {
+  if (face == nullptr || dest == nullptr || capacity <= 0) return 0;
+  const NameRecord chosen = record_at(face, choice.index);
   const char* input = reinterpret_cast<const char*>(chosen.bytes);
   std::size_t input_length = chosen.length;
   const bool has_zero =
-      choice->drop_zero_bytes &&
+      choice.drop_zero_bytes &&
       std::find(chosen.bytes, chosen.bytes + chosen.length, 0) != chosen.bytes + chosen.length;
   Scratch scratch(has_zero ? chosen.length : 0);
   if (has_zero) {
@@ -126,9 +139,9 @@ int face_family_name(FT_Face face, std::uint16_t name_id, char* dest, int capaci
   std::optional<platform::Converter> own;
   platform::Converter* converter = nullptr;
   if (converters != nullptr) {
-    converter = converters->to_utf8(choice->code_set);
+    converter = converters->to_utf8(choice.code_set);
   } else {
-    own.emplace("UTF-8", choice->code_set);
+    own.emplace("UTF-8", choice.code_set);
     if (own->ok()) converter = &*own;
   }
   if (converter == nullptr) return 0;

@@ -66,10 +66,28 @@ class NameConverters;
 // character. 1 when a record was chosen and converted (the name may be
 // empty); 0, with dest untouched, when the face has no platform 3 record
 // of the id, when the converter for its code set cannot be opened, or when
-// capacity is not positive. Reads LANG on every call. The converter comes
+// capacity is not positive. Chooses for `language`. The converter comes
 // from `converters` when given (borrowed), else is opened for this call.
 [[nodiscard]] int face_family_name(FT_Face face, std::uint16_t name_id, char* dest, int capacity,
+                                   Language language,
                                    NameConverters* converters = nullptr) noexcept;
+// The same for the language that LANG names, read on every call.
+[[nodiscard]] int face_family_name(FT_Face face, std::uint16_t name_id, char* dest, int capacity,
+                                   NameConverters* converters = nullptr) noexcept;
+
+// Record i of the face's name table (zero length and null bytes when
+// FreeType cannot load it).
+[[nodiscard]] NameRecord name_record_at(FT_Face face, std::size_t i) noexcept;
+
+// The preferred language of the LANG environment variable now.
+[[nodiscard]] Language preferred_language_now() noexcept;
+
+// Converts record `choice.index` of `face` as `choice` says into dest, as
+// face_family_name does. 1 when converted, 0 (dest untouched) when the
+// converter cannot be opened, scratch memory is short or capacity is not
+// positive.
+[[nodiscard]] int convert_name_record(FT_Face face, const NameChoice& choice, char* dest,
+                                      int capacity, NameConverters* converters) noexcept;
 
 // The converters of one catalogue build: each code set's converter is opened
 // once, at its first face, and kept for the next faces, instead of one per

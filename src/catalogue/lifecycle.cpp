@@ -7,6 +7,7 @@
 
 #include "catalogue/cache_profile.hpp"
 #include "catalogue/freetype.hpp"
+#include "catalogue/other_names.hpp"
 #include "catalogue/scan.hpp"
 #include "catalogue/state.hpp"
 #include "pattern/pattern.hpp"
@@ -79,6 +80,7 @@ bool init() noexcept {
   // The previous build takes its FreeType object and list along; whatever
   // state holds them belongs to g_state.build (null only when there are
   // none).
+  name_index_forget();  // it indexes the list that is about to change
   Build* const previous = g_state.build;
   if (previous != nullptr) {
     previous->ft_library = g_state.ft_library;
@@ -117,6 +119,7 @@ bool init() noexcept {
 }
 
 void fini() noexcept {
+  name_index_forget();
   if (Build* const current = g_state.build) {
     current->ft_library = g_state.ft_library;
     current->first_entry = g_state.first_entry;
@@ -167,6 +170,7 @@ void attach_entry(FcPattern& p, const FontEntry& e) noexcept {
 }
 
 EntryList entries_set_for_testing(EntryList list) noexcept {
+  name_index_forget();
   const EntryList before{g_state.first_entry, g_state.last_entry};
   g_state.first_entry = list.first;
   g_state.last_entry = list.last;

@@ -8,6 +8,7 @@
 #include "pattern/pattern.hpp"
 #include "select/match.hpp"
 #include "select/names.hpp"
+#include "select/stand_ins.hpp"
 
 #include <memory>
 #include <optional>
@@ -50,6 +51,26 @@ using SetPtr = pattern::FontSetPtr;
 
 }  // namespace
 
+namespace {
+
+// A listing that the walk left empty: the faces that carry the name as
+// another family name, else those of the first installed stand-in of the
+// name's row. False when a pattern could not be made or added.
+[[nodiscard]] bool list_later(FcFontSet* set, const NameKey& key, const char* family) noexcept {
+  const catalogue::NameIndex* const index = names_for_later_passes();
+  if (index == nullptr) return true;  // nothing more to list
+  std::optional<StandInChain> chain = other_name_chain(key, *index);
+  if (!chain) {
+    if (const StandIn* row = stand_in_of(family)) chain = installed_stand_in(*row, *index);
+  }
+  if (!chain) return true;
+  bool made = true;
+  index->for_each(chain->head, [&](const FontEntry& e) { return made = add_listed(set, e); });
+  return made;
+}
+
+}  // namespace
+
 FcFontSet* list_family(const char* family) noexcept {
   SetPtr set(pattern::font_set_create());
   if (set == nullptr) return nullptr;
@@ -66,15 +87,16 @@ FcFontSet* list_family(const char* family) noexcept {
     sweep_entries(first, [&](const FontEntry& e) {
       return !key.contained_in(e) || (made = add_listed(set.get(), e));
     });
-    return made ? set.release() : nullptr;
+  } else {
+    const SubstituteKey substitute(*group);
+    sweep_entries(first, [&](const FontEntry& e) {
+      if (key.contained_in(e)) return made = add_listed(set.get(), e);
+      if (!substitute.matches(e)) return true;
+      made = add_listed(set.get(), e);
+      return false;  // the substitute closes the listing
+    });
   }
-  const SubstituteKey substitute(*group);
-  sweep_entries(first, [&](const FontEntry& e) {
-    if (key.contained_in(e)) return made = add_listed(set.get(), e);
-    if (!substitute.matches(e)) return true;
-    made = add_listed(set.get(), e);
-    return false;  // the substitute closes the listing
-  });
+  if (made && set->nfont == 0 && later_passes_on()) made = list_later(set.get(), key, family);
   return made ? set.release() : nullptr;
 }
 
@@ -106,12 +128,27 @@ FcFontSet* sort(const FcPattern* request, FcResult* result) noexcept {
   if (request == nullptr) return set.release();
 
   Request wanted = request_of(*request);
-  std::optional<Selection> chosen = select_entry(wanted);
-  if (!chosen) {
-    // One retry, with every other property of the request kept. The request
-    // view borrows the constant name, so the retry needs no copy.
-    wanted.family = fallback_family(request->lang);
-    chosen = select_entry(wanted);
+  const Request asked = wanted;
+  // One retry, with every other property of the request kept. The request
+  // view borrows the constant name, so the retry needs no copy.
+  const Request retry = [&] {
+    Request r = wanted;
+    r.family = fallback_family(request->lang);
+    return r;
+  }();
+  // The request and its retry by the first three passes come first, so that
+  // whatever they answer stays the answer; only when both find nothing do
+  // the later passes try them, in the same order.
+  std::optional<Selection> chosen;
+  for (const Passes passes : {Passes::kFirst, Passes::kLater}) {
+    for (const Request* r : {&asked, &retry}) {
+      chosen = select_entry(*r, nullptr, passes);
+      if (chosen) {
+        wanted = *r;
+        break;
+      }
+    }
+    if (chosen) break;
   }
   if (!chosen) {
     if (result != nullptr) *result = FcResultNoMatch;

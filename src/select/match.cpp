@@ -4,8 +4,10 @@
 
 #include "catalogue/catalogue.hpp"
 #include "catalogue/lifecycle.hpp"
+#include "catalogue/other_names.hpp"
 #include "pattern/pattern.hpp"
 #include "select/names.hpp"
+#include "select/stand_ins.hpp"
 
 namespace vx::select {
 
@@ -13,16 +15,27 @@ using vx::FontEntry;
 
 namespace {
 
-// Walks the catalogue once: the first admitted entry with the highest score
-// wins, and a perfect score ends the walk. Admit and WeightAgrees are cheap
-// tests of one entry (a prepared name test, one bit test).
-template <class Admit, class WeightAgrees>
-std::optional<Selection> run_pass(Pass pass, SlantRange slant, Admit admit,
+// Whether the later passes run; a test-only switch.
+constinit bool g_later_passes = true;
+
+// What the index remembers of a name for selection: the first three passes
+// admitted nothing for it. Their admissions depend on the name alone, and
+// the index goes whenever the catalogue changes, so the next request of the
+// name goes straight to the later passes.
+constexpr std::uint8_t kFirstPassesMiss = 1;
+
+// Walks entries once, as `sweep` offers them in list order, each with
+// whether it is the last one offered: the first admitted entry with the
+// highest score wins, and a perfect score ends the walk. Admit and
+// WeightAgrees are cheap tests of one entry (a prepared name test, one bit
+// test).
+template <class Sweep, class Admit, class WeightAgrees>
+std::optional<Selection> run_pass(Pass pass, SlantRange slant, Sweep sweep, Admit admit,
                                   WeightAgrees weight_agrees, MatchObserver* observer) noexcept {
   const FontEntry* best = nullptr;
   Score best_score{false, false};
   bool ended_early = false;
-  sweep_entries(catalogue::entries().first, [&](const FontEntry& e) {
+  sweep([&](const FontEntry& e, bool last) {
     if (!admit(e)) return true;
     const Score score{weight_agrees(e.style_keys), slant_agrees(slant, e.style_keys)};
     const bool better = best == nullptr || score.value() > best_score.value();
@@ -31,12 +44,41 @@ std::optional<Selection> run_pass(Pass pass, SlantRange slant, Admit admit,
     best = &e;
     best_score = score;
     if (score.value() != kPerfectScore) return true;
-    ended_early = e.next != nullptr;
+    ended_early = !last;
     return false;
   });
   if (observer != nullptr) observer->pass_ended(pass, best, ended_early);
   if (best == nullptr) return std::nullopt;
   return Selection{best, pass, best_score};
+}
+
+// The whole catalogue, in list order.
+template <class Visit>
+void sweep_catalogue(Visit&& visit) noexcept {
+  sweep_entries(catalogue::entries().first,
+                [&](const FontEntry& e) { return visit(e, e.next == nullptr); });
+}
+
+template <class Admit, class WeightAgrees>
+std::optional<Selection> run_catalogue_pass(Pass pass, SlantRange slant, Admit admit,
+                                            WeightAgrees weight_agrees,
+                                            MatchObserver* observer) noexcept {
+  return run_pass(
+      pass, slant, [](auto&& visit) { sweep_catalogue(visit); }, admit, weight_agrees, observer);
+}
+
+// A chain of the name index, every entry of it admitted.
+template <class WeightAgrees>
+std::optional<Selection> run_chain_pass(Pass pass, SlantRange slant,
+                                        const catalogue::NameIndex& index,
+                                        const StandInChain& chain, WeightAgrees weight_agrees,
+                                        MatchObserver* observer) noexcept {
+  const auto sweep = [&](auto&& visit) {
+    std::uint32_t seen = 0;
+    index.for_each(chain.head, [&](const FontEntry& e) { return visit(e, ++seen == chain.count); });
+  };
+  return run_pass(
+      pass, slant, sweep, [](const FontEntry&) { return true; }, weight_agrees, observer);
 }
 
 void skip(MatchObserver* observer, Pass pass, PassSkip why) noexcept {
@@ -54,24 +96,87 @@ const char* pass_name(Pass pass) noexcept {
     case Pass::kExactFamily: return "exact family";
     case Pass::kSubstitute: return "substitute";
     case Pass::kContainment: return "containment";
+    case Pass::kOtherName: return "other name";
+    case Pass::kStandIn: return "stand-in";
   }
   return "";
 }
+
+void later_passes_set_for_testing(bool on) noexcept { g_later_passes = on; }
+bool later_passes_on() noexcept { return g_later_passes; }
 
 Request request_of(const FcPattern& p) noexcept {
   return {p.family, p.weight, p.slant, p.outline != FcFalse, p.pixelsize};
 }
 
-std::optional<Selection> select_entry(const Request& request, MatchObserver* observer) noexcept {
-  constexpr Pass kPasses[] = {Pass::kExactFamily, Pass::kSubstitute, Pass::kContainment};
+catalogue::NameIndex* names_for_later_passes() noexcept {
+  const char* probes[kStandInRequestNames];
+  const std::size_t n = stand_in_request_names(probes, std::size(probes));
+  return catalogue::name_index({probes, n});
+}
+
+namespace {
+
+// The other-name and stand-in passes, for a request that the first three
+// passes answered with nothing.
+std::optional<Selection> later_passes(const NameKey& key, const char* family, SlantRange slant,
+                                      std::int32_t weight, MatchObserver* observer) noexcept {
+  catalogue::NameIndex* const index = names_for_later_passes();
+  if (index == nullptr) {
+    skip(observer, Pass::kOtherName, PassSkip::kIndexUnbuilt);
+    skip(observer, Pass::kStandIn, PassSkip::kIndexUnbuilt);
+    return std::nullopt;
+  }
+  if (catalogue::NameSlot* slot = index->find(key.folded_text(), key.length(), key.hash()))
+    slot->memo = kFirstPassesMiss;
+
+  if (const auto chain = other_name_chain(key, *index)) {
+    started(observer, Pass::kOtherName, nullptr);
+    const WeightBand band = weight_band_of(weight);
+    return run_chain_pass(
+        Pass::kOtherName, slant, *index, *chain,
+        [band](std::uint8_t keys) { return banded_weight_agrees(band, keys); }, observer);
+  }
+  skip(observer, Pass::kOtherName, PassSkip::kNoOtherName);
+
+  const StandIn* const row = stand_in_of(family);
+  if (row == nullptr) {
+    skip(observer, Pass::kStandIn, PassSkip::kNotStandIn);
+    return std::nullopt;
+  }
+  const auto chain = installed_stand_in(*row, *index);
+  if (!chain) {
+    skip(observer, Pass::kStandIn, PassSkip::kNoStandIn);
+    return std::nullopt;
+  }
+  if (observer != nullptr) observer->stand_in_chosen(*row, chain->family);
+  started(observer, Pass::kStandIn, generic_group_of(family, GroupUse::kMatch));
+  return run_chain_pass(
+      Pass::kStandIn, slant, *index, *chain,
+      [weight](std::uint8_t keys) { return bold_weight_agrees(weight, keys); }, observer);
+}
+
+// Whether an earlier request of this name found nothing in the first three
+// passes of the current catalogue.
+bool first_passes_missed(const NameKey& key) noexcept {
+  const catalogue::NameIndex* const index = catalogue::name_index_if_built();
+  if (index == nullptr) return false;
+  const catalogue::NameSlot* slot = index->find(key.folded_text(), key.length(), key.hash());
+  return slot != nullptr && slot->memo == kFirstPassesMiss;
+}
+
+}  // namespace
+
+std::optional<Selection> select_entry(const Request& request, MatchObserver* observer,
+                                      Passes passes) noexcept {
   if (!request.outline) {
-    for (Pass pass : kPasses) skip(observer, pass, PassSkip::kOutlineOff);
+    for (Pass pass : kAllPasses) skip(observer, pass, PassSkip::kOutlineOff);
     return std::nullopt;
   }
   const char* family = request.family;
   if (family == nullptr) {
     // Every admission test compares the requested family.
-    for (Pass pass : kPasses) skip(observer, pass, PassSkip::kNoFamily);
+    for (Pass pass : kAllPasses) skip(observer, pass, PassSkip::kNoFamily);
     return std::nullopt;
   }
   const SlantRange slant = slant_range_of(request.slant);
@@ -80,9 +185,15 @@ std::optional<Selection> select_entry(const Request& request, MatchObserver* obs
 
   // The requested name is folded and hashed once for every entry's tests.
   const NameKey key(family);
+  if (passes == Passes::kLater)
+    return g_later_passes ? later_passes(key, family, slant, weight, observer) : std::nullopt;
+  // An explanation shows every pass, so it never takes the shortcut.
+  if (passes == Passes::kAll && g_later_passes && observer == nullptr && first_passes_missed(key))
+    return later_passes(key, family, slant, weight, observer);
+
   started(observer, Pass::kExactFamily, nullptr);
   const WeightBand band = weight_band_of(weight);
-  if (auto s = run_pass(
+  if (auto s = run_catalogue_pass(
           Pass::kExactFamily, slant, [&key](const FontEntry& e) { return key.equals(e); },
           [band](std::uint8_t keys) { return banded_weight_agrees(band, keys); }, observer))
     return s;
@@ -90,7 +201,7 @@ std::optional<Selection> select_entry(const Request& request, MatchObserver* obs
   if (const GenericGroup* group = generic_group_of(family, GroupUse::kMatch)) {
     started(observer, Pass::kSubstitute, group);
     const SubstituteKey substitute(*group);
-    if (auto s = run_pass(
+    if (auto s = run_catalogue_pass(
             Pass::kSubstitute, slant,
             [&substitute](const FontEntry& e) { return substitute.matches(e); }, bold_only,
             observer))
@@ -100,9 +211,12 @@ std::optional<Selection> select_entry(const Request& request, MatchObserver* obs
   }
 
   started(observer, Pass::kContainment, nullptr);
-  return run_pass(
-      Pass::kContainment, slant, [&key](const FontEntry& e) { return key.contained_in(e); },
-      bold_only, observer);
+  if (auto s = run_catalogue_pass(
+          Pass::kContainment, slant, [&key](const FontEntry& e) { return key.contained_in(e); },
+          bold_only, observer))
+    return s;
+  if (passes == Passes::kFirst || !g_later_passes) return std::nullopt;
+  return later_passes(key, family, slant, weight, observer);
 }
 
 FcPattern* make_result(const FontEntry& winner, double pixelsize) noexcept {

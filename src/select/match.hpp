@@ -5,6 +5,7 @@
 
 #include "vx.hpp"
 
+#include "catalogue/other_names.hpp"
 #include "font_entry.hpp"
 #include "select/names.hpp"
 
@@ -14,21 +15,32 @@
 namespace vx::select {
 
 // The passes, in the order they run; the first that yields an entry ends the
-// search.
+// search. The last two run only when the first three admit nothing, so a
+// request that those answer keeps their answer.
 enum class Pass : std::uint8_t {
   kExactFamily,  // family equal to the request's; banded weight test
   kSubstitute,   // family equal to the generic group's substitute; bold-only test
   kContainment,  // family containing the request's; bold-only test
+  kOtherName,    // another family name of the face equal to the request's; banded test
+  kStandIn,      // the first installed stand-in family of the request's row; bold-only test
 };
-// "exact family", "substitute", "containment".
+inline constexpr Pass kAllPasses[] = {Pass::kExactFamily, Pass::kSubstitute, Pass::kContainment,
+                                      Pass::kOtherName, Pass::kStandIn};
+// "exact family", "substitute", "containment", "other name", "stand-in".
 [[nodiscard]] const char* pass_name(Pass pass) noexcept;
 
 // Why a pass admitted nothing without looking at any entry.
 enum class PassSkip : std::uint8_t {
-  kOutlineOff,  // the request's outline is false: no pass runs
-  kNoFamily,    // the request has no family
-  kNotGeneric,  // the family is no generic name (substitute pass only)
+  kOutlineOff,    // the request's outline is false: no pass runs
+  kNoFamily,      // the request has no family
+  kNotGeneric,    // the family is no generic name (substitute pass only)
+  kNoOtherName,   // no face carries the family as another name
+  kNotStandIn,    // the family reaches no row of the stand-in table
+  kNoStandIn,     // no stand-in family of its row is installed
+  kIndexUnbuilt,  // the names could not be gathered (memory was short)
 };
+
+struct StandIn;
 
 // An admitted entry's agreement with the request; weight counts twice.
 struct Score {
@@ -68,6 +80,9 @@ class MatchObserver {
   // An admitted entry with its score; best when it became the pass's best so
   // far (it beat every earlier one; ties keep the earlier entry).
   virtual void candidate(Pass, const vx::FontEntry&, Score, bool /*best*/) noexcept {}
+  // The stand-in pass is about to walk the faces of `family`, the first
+  // installed family of `row`.
+  virtual void stand_in_chosen(const StandIn& /*row*/, const char* /*family*/) noexcept {}
   // A pass finished. winner is null when nothing was admitted; ended_early
   // when a perfect score stopped the walk before the end of the list.
   virtual void pass_ended(Pass, const vx::FontEntry* /*winner*/, bool /*ended_early*/) noexcept {}
@@ -76,11 +91,29 @@ class MatchObserver {
   ~MatchObserver() = default;
 };
 
+// Which passes a search runs: all of them, only the first three (exact
+// family, substitute, containment), or only the later two (for a request
+// whose first three passes were run already and found nothing).
+enum class Passes : std::uint8_t { kAll, kFirst, kLater };
+
 // Runs the passes over the catalogue list for `request`. Nothing when the
 // outline is false, the request has no family, or no pass admits an entry.
-// Allocates nothing; with a null observer it does no explanation work.
+// The first three passes allocate nothing; the later ones gather the
+// catalogue's names on their first run after the catalogue changed. With a
+// null observer it does no explanation work.
 [[nodiscard]] std::optional<Selection> select_entry(const Request& request,
-                                                    MatchObserver* observer = nullptr) noexcept;
+                                                    MatchObserver* observer = nullptr,
+                                                    Passes passes = Passes::kAll) noexcept;
+
+// Whether the other-name and stand-in passes run (and FcFontList's use of
+// them): on, but for the differential tests that compare them off and on.
+void later_passes_set_for_testing(bool on) noexcept;
+[[nodiscard]] bool later_passes_on() noexcept;
+
+// The name index of the current catalogue with the stand-in table's request
+// names as probes, built on first need (catalogue::name_index); null when
+// memory is short.
+[[nodiscard]] catalogue::NameIndex* names_for_later_passes() noexcept;
 
 // New pattern describing `winner`: its family (a copy), the weight and slant
 // its style describes, the given pixel size, the entry; every other field at

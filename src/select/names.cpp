@@ -28,6 +28,8 @@ constexpr std::uint8_t kSlantKeys = kStyleItalic | kStyleOblique;
 
 }  // namespace
 
+std::span<const GenericGroup> generic_groups() noexcept { return kGroups; }
+
 const GenericGroup* generic_group_of(const char* family, GroupUse use) noexcept {
   if (family == nullptr) return nullptr;
   for (const auto& g : kGroups) {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace vx::select {
 
@@ -31,6 +32,9 @@ struct GenericGroup {
 // containment), among the groups that `use` recognises; null when none does
 // or family is null. Borrowed from a static table.
 [[nodiscard]] const GenericGroup* generic_group_of(const char* family, GroupUse use) noexcept;
+
+// Every group, in the order they are tried.
+[[nodiscard]] std::span<const GenericGroup> generic_groups() noexcept;
 
 // Whether an entry's family is the group's substitute (or its alternative),
 // by case-insensitive equality.
@@ -63,6 +67,12 @@ class NameKey {
   }
   // contains_ignore_case(e.family, name).
   [[nodiscard]] bool contained_in(const FontEntry& e) const noexcept;
+
+  // The folded name, its length and hash; folded_text() is null when the
+  // name is longer than the key's room.
+  [[nodiscard]] const char* folded_text() const noexcept { return folded_ ? text_ : nullptr; }
+  [[nodiscard]] std::size_t length() const noexcept { return length_; }
+  [[nodiscard]] std::uint32_t hash() const noexcept { return hash_; }
 
  private:
   const char* name_;

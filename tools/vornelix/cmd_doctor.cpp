@@ -30,11 +30,15 @@ command that fixes it:
   - what each generic family name (monospace, sans, serif and the two symbol
     names) resolves to here, with installed families that would serve when
     it resolves to nothing;
-  - family names that the cache kept from a build under another LANG;
+  - family names that the cache kept from a build under another LANG (told,
+    not counted: a face answers to its names in every language);
   - the scripts of the language LANG names that no installed face draws
     (the coverage is read once and kept with the cache).
-Generic names that resolve to nothing count as findings for monospace, sans
-and serif; the symbol names are only described. Creates no file but the
+A generic name resolves through an installed family of its own name, its
+substitute, a family containing it, or else the first installed family that
+stands in for its substitute ("stands in for Courier"). Generic names that
+resolve to nothing count as findings for monospace, sans and serif; the
+symbol names are only described. Creates no file but the
 cache that any start of the library makes.
 exit status: 0 nothing needs attention, 1 something does, 2 usage error
 )";
@@ -155,6 +159,7 @@ struct Report {
   CacheFacts cache;
   int records = 0;
   std::vector<GenericAnswer> generics;
+  std::optional<LangDrift> drift;
   std::vector<Finding> findings;
 };
 
@@ -172,10 +177,10 @@ void print_json_report(const Report& r) {
   for (std::size_t i = 0; i < r.generics.size(); ++i) {
     const GenericAnswer& g = r.generics[i];
     std::printf(
-        "%s{\"name\": %s, \"stands_for\": %s, \"family\": %s, \"style\": %s, \"file\": %s, "
-        "\"candidates\": [",
+        "%s{\"name\": %s, \"stands_for\": %s, \"stand_in\": %s, \"family\": %s, \"style\": %s, "
+        "\"file\": %s, \"candidates\": [",
         i > 0 ? ", " : "", json_string(g.name).c_str(),
-        g.group ? json_string(g.group->substitute).c_str() : "null",
+        g.group ? json_string(g.group->substitute).c_str() : "null", g.stand_in ? "true" : "false",
         g.family.empty() ? "null" : json_string(g.family).c_str(),
         g.family.empty() ? "null" : json_string(g.style).c_str(),
         g.family.empty() ? "null" : json_string(g.file).c_str());
@@ -183,7 +188,15 @@ void print_json_report(const Report& r) {
       std::printf("%s%s", k > 0 ? ", " : "", json_string(g.candidates[k]).c_str());
     std::printf("]}");
   }
-  std::printf("],\n \"findings\": [");
+  std::printf("],\n \"names\": ");
+  if (r.drift)
+    std::printf("{\"read_under\": %s, \"now\": %s, \"renamed\": %d, \"means\": %s}",
+                r.drift->cache_lang.empty() ? "null" : json_string(r.drift->cache_lang).c_str(),
+                json_string(current_lang()).c_str(), r.drift->renamed,
+                json_string(lang_drift_hint(*r.drift)).c_str());
+  else
+    std::printf("null");
+  std::printf(",\n \"findings\": [");
   for (std::size_t i = 0; i < r.findings.size(); ++i) {
     const Finding& f = r.findings[i];
     std::printf("%s{\"id\": %s, \"what\": %s, \"means\": %s, \"fix\": %s, \"items\": [",
@@ -212,7 +225,9 @@ void print_text_report(const Report& r) {
     std::printf("generic names:\n");
     for (const GenericAnswer& g : r.generics) {
       const std::string stands =
-          g.group ? std::string(" (stands for ") + g.group->substitute + ")" : std::string();
+          g.group ? std::string(g.stand_in ? " (stands in for " : " (stands for ") +
+                        g.group->substitute + ")"
+                  : std::string();
       if (g.family.empty() && !g.candidates.empty())
         std::printf("  %-13s nothing here%s; installed like it: %s\n", g.name.c_str(),
                     stands.c_str(), g.candidates.front().c_str());
@@ -223,6 +238,7 @@ void print_text_report(const Report& r) {
                     stands.c_str());
     }
   }
+  if (r.drift) std::printf("names:         %s\n", lang_drift_hint(*r.drift).c_str());
   if (r.findings.empty()) {
     std::printf("\nnothing needs attention\n");
     return;
@@ -338,15 +354,9 @@ int cmd_doctor(Args& args) {
                {}});
         }
       }
-      if (const std::optional<LangDrift> drift = lang_drift())
-        r.findings.push_back({"cache-names-other-lang",
-                              "the cache's family names were read under " +
-                                  (drift->cache_lang.empty() ? std::string("another LANG")
-                                                             : "LANG=" + drift->cache_lang) +
-                                  ", not LANG=" + current_lang(),
-                              lang_drift_hint(*drift),
-                              "vornelix cache --rebuild",
-                              {}});
+      // Names kept from another LANG are told, not counted: a face answers
+      // to its names in every language, so nothing needs mending.
+      r.drift = lang_drift();
     }
   }
   if (json)

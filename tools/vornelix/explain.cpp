@@ -6,6 +6,7 @@
 
 #include "pattern/pattern.hpp"
 #include "select/match.hpp"
+#include "select/stand_ins.hpp"
 
 #include <cstdio>
 
@@ -100,6 +101,22 @@ class Printer final : public select::MatchObserver {
       case select::PassSkip::kNotGeneric:
         reason = "the family is not a generic name (sans, serif, monospace, ...)";
         break;
+      case select::PassSkip::kNoOtherName:
+        reason =
+            "the passes above found nothing, and no face carries the family as a name in "
+            "another language";
+        break;
+      case select::PassSkip::kNotStandIn:
+        reason =
+            "the family is not one of the families that installed stand-ins serve for "
+            "(Courier, Helvetica, Times New Roman, ... and the generic names)";
+        break;
+      case select::PassSkip::kNoStandIn:
+        reason = "none of the families that stand in for it is installed";
+        break;
+      case select::PassSkip::kIndexUnbuilt:
+        reason = "memory was short to gather the catalogue's names";
+        break;
     }
     if (json_) {
       std::printf("%s{\"pass\": \"%s\", \"run\": false, \"why_not\": \"%s\"}", separator(),
@@ -111,8 +128,9 @@ class Printer final : public select::MatchObserver {
 
   void pass_started(select::Pass pass, const select::GenericGroup* group) noexcept override {
     admitted_ = 0;
-    const char* weight = pass == select::Pass::kExactFamily ? grouped_weight_test(request_.weight)
-                                                            : bold_weight_test(request_.weight);
+    const bool banded = pass == select::Pass::kExactFamily || pass == select::Pass::kOtherName;
+    const char* weight =
+        banded ? grouped_weight_test(request_.weight) : bold_weight_test(request_.weight);
     if (json_) {
       std::printf("%s{\"pass\": \"%s\", \"run\": true, \"families\": ", separator(),
                   select::pass_name(pass));
@@ -134,9 +152,27 @@ class Printer final : public select::MatchObserver {
       case select::Pass::kContainment:
         std::printf("faces whose family contains \"%s\"\n", request_.family);
         break;
+      case select::Pass::kOtherName:
+        std::printf(
+            "the passes above found nothing: faces that carry \"%s\" as another family name "
+            "(their name in another language)\n",
+            request_.family);
+        break;
+      case select::Pass::kStandIn:
+        std::printf(
+            "the passes above found nothing, and \"%s\" is served by the stand-ins of \"%s\": "
+            "faces of \"%s\", its first installed stand-in\n",
+            request_.family, stand_in_ != nullptr ? stand_in_->stands_for : "",
+            stand_in_family_ != nullptr ? stand_in_family_ : "");
+        break;
     }
     std::printf("  weight %d fits when %s\n", request_.weight, weight);
     std::printf("  slant %d fits when %s\n", request_.slant, slant_test(request_.slant));
+  }
+
+  void stand_in_chosen(const select::StandIn& row, const char* family) noexcept override {
+    stand_in_ = &row;
+    stand_in_family_ = family;
   }
 
   void candidate(select::Pass, const vx::FontEntry& e, select::Score score,
@@ -191,7 +227,13 @@ class Printer final : public select::MatchObserver {
   // The families a pass admits, as one phrase (JSON mode).
   const char* families(select::Pass pass, const select::GenericGroup* group) noexcept {
     const char* how = pass == select::Pass::kContainment ? "containing " : "equal to ";
-    if (pass == select::Pass::kSubstitute)
+    if (pass == select::Pass::kOtherName)
+      std::snprintf(phrase_, sizeof phrase_, "another name equal to \"%s\"", request_.family);
+    else if (pass == select::Pass::kStandIn)
+      std::snprintf(phrase_, sizeof phrase_, "equal to \"%s\" (a stand-in for \"%s\")",
+                    stand_in_family_ != nullptr ? stand_in_family_ : "",
+                    stand_in_ != nullptr ? stand_in_->stands_for : "");
+    else if (pass == select::Pass::kSubstitute)
       std::snprintf(phrase_, sizeof phrase_, "equal to \"%s\"%s%s%s", group->substitute,
                     group->alternative ? " or \"" : "",
                     group->alternative ? group->alternative : "", group->alternative ? "\"" : "");
@@ -203,6 +245,8 @@ class Printer final : public select::MatchObserver {
   const char* separator() noexcept { return passes_++ > 0 ? ", " : ""; }
 
   select::Request request_;
+  const select::StandIn* stand_in_ = nullptr;
+  const char* stand_in_family_ = nullptr;
   bool json_;
   int admitted_ = 0;
   int passes_ = 0;

@@ -12,7 +12,10 @@
 #include "catalogue/catalogue.hpp"
 #include "catalogue/family_name.hpp"
 #include "catalogue/freetype.hpp"
+#include "catalogue/other_names.hpp"
 #include "pattern/pattern.hpp"
+#include "select/match.hpp"
+#include "select/stand_ins.hpp"
 
 #include FT_BDF_H
 #include FT_FONT_FORMATS_H
@@ -260,13 +263,12 @@ GenericAnswer resolve_generic(const std::string& name) {
   if (request == nullptr) return a;
   FcPatternAddString(request.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
   FcDefaultSubstitute(request.get());
-  FcResult result = FcResultNoMatch;
-  pattern::PatternPtr match(FcFontMatch(nullptr, request.get(), &result));
-  if (match != nullptr) {
-    const FaceRow row = row_of(match.get());
-    a.family = row.family;
-    a.style = row.style;
-    a.file = row.file;
+  // The library's own search, which also says which pass chose.
+  if (const auto chosen = select::select_entry(select::request_of(*request))) {
+    a.family = chosen->entry->family;
+    a.style = chosen->entry->style;
+    a.file = chosen->entry->file;
+    a.stand_in = chosen->pass == select::Pass::kStandIn;
     return a;
   }
   const std::string label = a.group != nullptr ? a.group->name : "";
@@ -300,6 +302,12 @@ std::string generic_hint(const GenericAnswer& a) {
     out += " stands for the family " + shown_family(a.group->substitute);
     if (a.group->alternative != nullptr) out += " or " + shown_family(a.group->alternative);
     out += ", which is not installed, and no installed family contains \"" + a.name + "\"";
+    if (const select::StandIn* row = select::stand_in_of(a.name.c_str())) {
+      std::vector<std::string> families;
+      for (const char* f : row->families)
+        if (f != nullptr) families.emplace_back(f);
+      out += ", nor is any family that stands in for it (" + joined(families, 4) + ")";
+    }
   } else {
     out += " is no installed family";
   }
@@ -318,18 +326,20 @@ std::optional<LangDrift> lang_drift() {
     std::string now;
   };
   std::vector<Renamed> renamed;
-  // The name that LANG chooses for the face now, or empty when the face has
-  // no record of its own to choose from (FreeType's name, which no LANG
+  // The name that `language` chooses for the face, or empty when the face
+  // has no record of its own to choose from (FreeType's name, which no LANG
   // changes).
-  const auto name_now = [&](const FontEntry& e) {
+  const auto name_under = [&](const FontEntry& e, catalogue::Language language) {
     const catalogue::FacePtr face = catalogue::open_face(library.get(), e.file, e.index);
     char name[kNameSize] = {};
-    if (face == nullptr || catalogue::face_family_name(face.get(), 1, name, kNameSize) == 0)
+    if (face == nullptr ||
+        catalogue::face_family_name(face.get(), 1, name, kNameSize, language) == 0)
       return std::string();
     return std::string(name);
   };
+  const catalogue::Language current = catalogue::preferred_language_now();
   for (const auto& e : catalogue::entries()) {
-    std::string now = name_now(e);
+    std::string now = name_under(e, current);
     if (!now.empty() && now != e.family) renamed.push_back({&e, std::move(now)});
   }
   if (renamed.empty()) return std::nullopt;
@@ -337,31 +347,40 @@ std::optional<LangDrift> lang_drift() {
   drift.renamed = static_cast<int>(renamed.size());
   drift.kept = renamed.front().entry->family;
   drift.current = renamed.front().now;
-  // Which of the languages the names know gives every kept name.
-  const std::string lang = current_lang();
-  const char* saved = platform::env_get("LANG");
-  const std::optional<std::string> restore =
-      saved ? std::optional<std::string>(saved) : std::nullopt;
-  for (const char* candidate : {"ja_JP", "ko_KR", "zh_CN", "zh_TW", "C"}) {
-    if (lang.rfind(candidate, 0) == 0) continue;
-    ::setenv("LANG", (std::string(candidate) + (candidate[1] != '\0' ? ".UTF-8" : "")).c_str(), 1);
+  // The language the cache says the names were read under; a cache from
+  // before it kept that is asked which language gives every kept name,
+  // plain English (any LANG but the four) first, as it explains the most.
+  using catalogue::Language;
+  const auto lang_name = [](Language l) -> std::string {
+    switch (l) {
+      case Language::kNone: return "C";
+      case Language::kKorean: return "ko_KR";
+      case Language::kJapanese: return "ja_JP";
+      case Language::kSimplifiedChinese: return "zh_CN";
+      case Language::kTraditionalChinese: return "zh_TW";
+    }
+    return {};
+  };
+  for (const Renamed& r : renamed) {
+    if (const std::optional<Language> stored = catalogue::stored_names_language(*r.entry)) {
+      drift.cache_lang = lang_name(*stored);
+      return drift;
+    }
+  }
+  for (const Language candidate : {Language::kNone, Language::kJapanese, Language::kKorean,
+                                   Language::kSimplifiedChinese, Language::kTraditionalChinese}) {
+    if (candidate == current) continue;
     bool all = true;
-    for (const Renamed& r : renamed) {
-      const std::string then = name_now(*r.entry);
-      if (then != r.entry->family) {
+    for (const Renamed& r : renamed)
+      if (name_under(*r.entry, candidate) != r.entry->family) {
         all = false;
         break;
       }
-    }
     if (all) {
-      drift.cache_lang = candidate;
+      drift.cache_lang = lang_name(candidate);
       break;
     }
   }
-  if (restore)
-    ::setenv("LANG", restore->c_str(), 1);
-  else
-    ::unsetenv("LANG");
   return drift;
 }
 
@@ -370,7 +389,8 @@ std::string lang_drift_hint(const LangDrift& d) {
   return "the cache kept family names read under " + then + ": " + std::to_string(d.renamed) +
          (d.renamed == 1 ? " face is" : " faces are") +
          " named otherwise under LANG=" + current_lang() + " (\"" + d.kept + "\" is \"" +
-         d.current + "\" now); 'vornelix cache --rebuild' reads them again";
+         d.current + "\" now); a request by either name finds them, and 'vornelix cache " +
+         "--rebuild' would show the names of LANG=" + current_lang();
 }
 
 CacheFacts cache_facts() {

@@ -83,6 +83,7 @@ struct GenericAnswer {
   std::string name;  // as a user types it: "monospace", "sans", ...
   const select::GenericGroup* group = nullptr;
   std::string family, style, file;  // the chosen face; family empty: none
+  bool stand_in = false;            // chosen by the stand-in pass
   // When it resolves to nothing: installed families that would serve (for
   // monospace those whose faces FreeType reports as fixed-width).
   std::vector<std::string> candidates;
@@ -112,8 +113,9 @@ struct LangDrift {
   std::string cache_lang;     // "ko_KR", ...; empty when none matches
 };
 std::optional<LangDrift> lang_drift();
-// "the cache's family names were read under LANG=ko_KR (\"한국어\" is
-// \"Lang English\" under LANG=C); 'vornelix cache --rebuild' reads them again".
+// "the cache kept family names read under LANG=ko_KR: 1 face is named
+// otherwise under LANG=C (\"한국어\" is \"Lang English\" now); a request by
+// either name finds them, ...".
 std::string lang_drift_hint(const LangDrift& drift);
 
 // Where the cache is and whether the library can keep one, so that a start
