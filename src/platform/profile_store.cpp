@@ -131,6 +131,10 @@ bool check_passes(sqlite3* db, const char* sql, int* rc) noexcept {
   // result code: that is an I/O error, not damage.
   if (const char* code = text != nullptr ? std::strstr(text, "error code=") : nullptr)
     *rc = std::atoi(code + std::strlen("error code="));
+  // A free-list or overflow page that could not be read is reported without
+  // the code; the system call that failed under it left its errno.
+  else if (text != nullptr && errno != 0 && std::strstr(text, "failed to get page") != nullptr)
+    *rc = SQLITE_IOERR_READ;
   return passed;
 }
 
