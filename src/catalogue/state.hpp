@@ -24,6 +24,7 @@ struct Build {
   BuildHold hold;  // first: patterns hold &hold, which is the record's address
   FT_Library ft_library;
   FontEntry* first_entry;
+  EntryBlock* entry_blocks;  // where the entries of the list lie
   void* init_marker;
 };
 // The release that a pattern's drop runs turns &hold back into the record.
@@ -50,6 +51,9 @@ struct LibraryState {
   // The record of the list above: set by every init that gets past the
   // FreeType object, null before the first and after fini.
   Build* build;
+  // The blocks that hold the entries of the list (EntryBlocks), released
+  // with it.
+  EntryBlock* entry_blocks;
 };
 static_assert(std::is_trivially_destructible_v<LibraryState>);
 static_assert(std::is_aggregate_v<LibraryState>);
