@@ -90,6 +90,7 @@ bool init() noexcept {
   g_state.first_entry = nullptr;
   g_state.last_entry = nullptr;
   g_state.entry_blocks = nullptr;
+  g_state.entry_count = 0;
 
   EntryList list{nullptr, nullptr};
   EntryBlocks blocks;
@@ -105,6 +106,7 @@ bool init() noexcept {
   g_state.first_entry = list.first;
   g_state.last_entry = list.last;
   g_state.entry_blocks = blocks.take();
+  g_state.entry_count = count_entries(list.first);
   if (!scanned) {
     // The marker stays the current one, so the previous build goes without it.
     if (previous != nullptr) retire(previous);
@@ -141,6 +143,7 @@ void fini() noexcept {
   g_state.first_entry = nullptr;
   g_state.last_entry = nullptr;
   g_state.entry_blocks = nullptr;
+  g_state.entry_count = 0;
   // The user profile's connection is opened again by the next build.
   platform::profiles_release_memory(/*close_user_profile=*/true);
 }
@@ -177,6 +180,7 @@ EntryList entries_set_for_testing(EntryList list) noexcept {
   const EntryList before{g_state.first_entry, g_state.last_entry};
   g_state.first_entry = list.first;
   g_state.last_entry = list.last;
+  g_state.entry_count = count_entries(list.first);
   return before;
 }
 

@@ -54,10 +54,15 @@ struct LibraryState {
   // The blocks that hold the entries of the list (EntryBlocks), released
   // with it.
   EntryBlock* entry_blocks;
+  // The number of entries in the list, counted whenever the list is set.
+  std::size_t entry_count;
 };
 static_assert(std::is_trivially_destructible_v<LibraryState>);
 static_assert(std::is_aggregate_v<LibraryState>);
 
 extern constinit LibraryState g_state;
+
+// The number of entries of the list from `first`.
+[[nodiscard]] std::size_t count_entries(const FontEntry* first) noexcept;
 
 }  // namespace vx::catalogue
