@@ -10,7 +10,10 @@
 //   data and as a string, and an unlisted one gives the fallback;
 // - one write and one deletion show at once in the values and key lists of
 //   the same handle and, once the close reports them committed, after the
-//   file is opened again.
+//   file is opened again;
+// - the one-pass read of an application gives the keys of its list in the
+//   same order, each with the value that a read of the key gives, and refuses
+//   while a write through the handle is pending.
 #include "fuzz_support.hpp"
 
 #include "platform/platform.hpp"
@@ -151,6 +154,23 @@ bool contains(const Keys& keys, const std::string& key) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
+// The one-pass read of app agrees with its key list and, for a clean
+// application, with the value of every key.
+void check_one_pass(pf::HINI ini, const char* app, const Keys& keys, bool clean) {
+  pf::ProfileEntries entries;
+  if (!pf::profile_read_entries(ini, app, entries)) {
+    VX_FUZZ_CHECK(entries.rows.empty() && entries.bytes.empty());
+    return;  // the store failed
+  }
+  VX_FUZZ_CHECK(entries.rows.size() == keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    VX_FUZZ_CHECK(entries.key(i) == keys[i]);
+    if (!clean) continue;
+    const std::optional<std::string> value = read_data(ini, app, keys[i].c_str());
+    VX_FUZZ_CHECK(value && entries.value(i) == *value);
+  }
+}
+
 struct Listing {
   std::string app;
   Keys keys;
@@ -185,6 +205,7 @@ std::vector<Listing> read_everything(pf::HINI ini) {
         VX_FUZZ_CHECK(n == 3 && std::strcmp(buffer, "fb") == 0);
       }
     }
+    check_one_pass(ini, app, *keys, clean);
     listings.push_back({app, std::move(*keys), clean});
   }
   return listings;
@@ -254,6 +275,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const Keys* before_write = clean_listing(listings, kWriteApp);
   check_changes(ini, written, before_write, erased, before_erase);
+  {
+    // Pending writes are not in the store: the one-pass read refuses.
+    pf::ProfileEntries entries;
+    VX_FUZZ_CHECK(!pf::profile_read_entries(ini, kWriteApp, entries));
+  }
 
   if (pf::PrfCloseProfile(ini) == 1) {
     // Committed: the changes are in the file.
