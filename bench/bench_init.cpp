@@ -13,6 +13,12 @@
 // the only "Times New Roman", so a hit on that family, by name or through the
 // generic "serif", walks the whole catalogue, and so does its floor.
 //
+// The warm floor is the least a warm start can do: per listed file one
+// descriptor, one fstat and the face count through a one-block pread stream,
+// on a FreeType object with the library's module set; it reads no profile.
+// The floor by path (FreeType opening each file itself) is kept beside it,
+// and is what the cold floor builds on.
+//
 // The heap counts are taken in a fresh process per size (this binary run
 // again with --memory-child), because the first FcInit of a process is the
 // one that pays for the allocator's, FreeType's and SQLite's first blocks.
@@ -855,7 +861,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const double floor_growth = at("init.warm/floor", hi) / hi / (at("init.warm/floor", lo) / lo);
       if (!std::isnan(growth) && !std::isnan(floor_growth) && floor_growth > 0) {
         char label[64], v[32], f[32];
-        std::snprintf(label, sizeof label, "warm FcInit per-face growth, %d / %d", hi, lo);
+        std::snprintf(label, sizeof label, "warm per-face growth, %d / %d", hi, lo);
         std::snprintf(v, sizeof v, "%.3f", growth);
         std::snprintf(f, sizeof f, "%.3f", floor_growth);
         std::fprintf(out, "| %-36s | %6d | %12s | %12s | %6.2f | %8s |\n", label, hi, v, f,
