@@ -12,8 +12,10 @@
 //   the same handle and, once the close reports them committed, after the
 //   file is opened again;
 // - the one-pass read of an application gives the keys of its list in the
-//   same order, each with the value that a read of the key gives, and refuses
-//   while a write through the handle is pending.
+//   same order and, unless SQLite's full check finds the file damaged (an
+//   index that disagrees with its table sends a read of a key to another
+//   row), each with the value that a read of the key gives; it refuses while
+//   a write through the handle is pending.
 #include "fuzz_support.hpp"
 
 #include "platform/platform.hpp"
@@ -27,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -154,9 +157,27 @@ bool contains(const Keys& keys, const std::string& key) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
+// Whether SQLite's full integrity check finds the file at path sound.
+bool sound_file(const std::string& path) {
+  sqlite3* db = nullptr;
+  bool sound = false;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW) {
+      const unsigned char* text = sqlite3_column_text(s, 0);
+      sound = text != nullptr && std::strcmp(reinterpret_cast<const char*>(text), "ok") == 0;
+    }
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+  return sound;
+}
+
 // The one-pass read of app agrees with its key list and, for a clean
-// application, with the value of every key.
-void check_one_pass(pf::HINI ini, const char* app, const Keys& keys, bool clean) {
+// application of a sound file, with the value of every key.
+void check_one_pass(pf::HINI ini, const std::string& path, const char* app, const Keys& keys,
+                    bool clean) {
   pf::ProfileEntries entries;
   if (!pf::profile_read_entries(ini, app, entries)) {
     VX_FUZZ_CHECK(entries.rows.empty() && entries.bytes.empty());
@@ -167,7 +188,7 @@ void check_one_pass(pf::HINI ini, const char* app, const Keys& keys, bool clean)
     VX_FUZZ_CHECK(entries.key(i) == keys[i]);
     if (!clean) continue;
     const std::optional<std::string> value = read_data(ini, app, keys[i].c_str());
-    VX_FUZZ_CHECK(value && entries.value(i) == *value);
+    if (!value || entries.value(i) != *value) VX_FUZZ_CHECK(!sound_file(path));
   }
 }
 
@@ -182,7 +203,7 @@ struct Listing {
 
 // Lists the applications and reads every listed value. A key that is not
 // listed must give the fallback.
-std::vector<Listing> read_everything(pf::HINI ini) {
+std::vector<Listing> read_everything(pf::HINI ini, const std::string& path) {
   std::vector<Listing> listings;
   for (const char* app : kApps) {
     std::optional<Keys> keys = list_keys(ini, app);
@@ -205,7 +226,7 @@ std::vector<Listing> read_everything(pf::HINI ini) {
         VX_FUZZ_CHECK(n == 3 && std::strcmp(buffer, "fb") == 0);
       }
     }
-    check_one_pass(ini, app, *keys, clean);
+    check_one_pass(ini, path, app, *keys, clean);
     listings.push_back({app, std::move(*keys), clean});
   }
   return listings;
@@ -260,7 +281,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A file that is neither empty nor marked as ours is never taken.
   VX_FUZZ_CHECK(size == 0 || has_profile_header(data, size));
 
-  const std::vector<Listing> listings = read_everything(ini);
+  const std::vector<Listing> listings = read_everything(ini, path);
 
   // One write, of up to 40 bytes of the input itself (NULs included).
   const std::string written(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 40));
