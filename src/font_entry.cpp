@@ -85,9 +85,10 @@ struct EntryBlock {
 };
 
 namespace {
-// Below glibc's threshold for serving a block by mmap (128 KiB), so that a
-// build's blocks come from the heap like the rest.
-constexpr std::size_t kEntryBlockBytes = (64u << 10) - 2 * sizeof(void*);
+// A few dozen entries a block: few allocations, and little room left unused
+// in the last block of a small catalogue (at most this much, where one block
+// per entry cost a header each).
+constexpr std::size_t kEntryBlockBytes = (8u << 10) - 2 * sizeof(void*);
 constexpr std::size_t kEntryAlign = alignof(FontEntry);
 static_assert(sizeof(EntryBlock) % kEntryAlign == 0);
 }  // namespace
