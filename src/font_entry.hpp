@@ -118,8 +118,8 @@ void sweep_entries(const FontEntry* first, Visit&& visit) noexcept {
 [[nodiscard]] FontEntry* make_font_entry(const char* file, const char* family, const char* style,
                                          std::uint32_t index) noexcept;
 
-// Entries made one after the other into large blocks: a build allocates
-// once per few hundred faces rather than once per face, and its entries lie
+// Entries made one after the other into blocks: a build allocates once per
+// few dozen faces rather than once per face, and its entries lie
 // in list order, so that a sweep of the list reads memory forward. The
 // blocks form a chain that the catalogue build owns and releases whole.
 struct EntryBlock;

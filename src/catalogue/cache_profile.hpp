@@ -152,9 +152,9 @@ class OpenCache {
   // The record of face `index` of `path`: the stored one while it names
   // this face and the status of `file` (`path`, opened once by the caller)
   // equals its stored one, else a fresh one read from the face in `file`,
-  // made in `record` (cleared by the caller) and stored. Null when the face
-  // cannot be used (FreeType cannot open it, or it has no family name). The
-  // bytes stay valid until the next call.
+  // made in `record` (the caller's buffer, any content) and stored. Null
+  // when the face cannot be used (FreeType cannot open it, or it has no
+  // family name). The bytes stay valid until the next call.
   [[nodiscard]] const std::uint8_t* take_record(const char* path, long index,
                                                 platform::FontFile& file, Record& record) noexcept;
   // Tells that the record that take_record gave last went into an entry of
