@@ -13,6 +13,12 @@
 // the only "Times New Roman", so a hit on that family, by name or through the
 // generic "serif", walks the whole catalogue, and so does its floor.
 //
+// The warm floor is the least a warm start can do: per listed file one
+// descriptor, one fstat and the face count through a one-block pread stream,
+// on a FreeType object with the library's module set; it reads no profile.
+// The floor by path (FreeType opening each file itself) is kept beside it,
+// and is what the cold floor builds on.
+//
 // The heap counts are taken in a fresh process per size (this binary run
 // again with --memory-child), because the first FcInit of a process is the
 // one that pays for the allocator's, FreeType's and SQLite's first blocks.
@@ -29,6 +35,7 @@
 #include FT_FREETYPE_H
 #include FT_SFNT_NAMES_H
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -36,6 +43,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -290,10 +298,10 @@ void BM_InitWarm(benchmark::State& state) {
     if (!init_fini(state)) break;
 }
 
-// What a warm start cannot avoid: a FreeType object, each file opened once
-// to learn its face count, and one file status per face to see that its
-// record is still valid.
-int warm_floor(const Installation& inst, FT_Library lib) {
+// The warm floor by path, as FreeType opens a file by itself: each file
+// opened with FT_OPEN_PATHNAME and face index -1 (FreeType's open, fstat,
+// mmap and munmap), and one stat per face. The cold floor builds on it.
+int warm_floor_by_path(const Installation& inst, FT_Library lib) {
   int seen = 0;
   for (std::size_t i = 0; i < inst.files.size(); ++i) {
     const char* path = inst.files[i].c_str();
@@ -307,6 +315,82 @@ int warm_floor(const Installation& inst, FT_Library lib) {
       struct stat st {};
       if (::stat(path, &st) == 0) seen += static_cast<int>(st.st_nlink > 0);
     }
+  }
+  return seen;
+}
+
+// The counting stream of the warm floor: FreeType's reads of one file served
+// by pread through one 4 KiB block, refilled at the offset of each read that
+// it does not hold; reads larger than the block go straight to the file.
+struct CountingStream {
+  static constexpr std::size_t kBlock = 4096;
+  FT_StreamRec rec;
+  int fd;
+  std::uint64_t at;    // file offset of bytes[0]
+  std::size_t length;  // bytes held, 0: none
+  unsigned char bytes[kBlock];
+};
+
+std::size_t pread_all(int fd, std::uint64_t offset, unsigned char* out, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fd, out + done, count - done, static_cast<off_t>(offset + done));
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+unsigned long counting_read(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                            unsigned long count) {
+  auto* cs = static_cast<CountingStream*>(stream->descriptor.pointer);
+  if (count == 0) return offset <= stream->size ? 0 : 1;  // a seek: 0 when it is valid
+  if (count > CountingStream::kBlock) return pread_all(cs->fd, offset, buffer, count);
+  if (cs->length == 0 || offset < cs->at || offset - cs->at + count > cs->length) {
+    cs->at = offset;
+    cs->length = pread_all(cs->fd, offset, cs->bytes, CountingStream::kBlock);
+  }
+  const std::uint64_t skip = offset - cs->at;
+  if (skip >= cs->length) return 0;
+  const std::size_t n = std::min<std::size_t>(count, cs->length - skip);
+  std::memcpy(buffer, cs->bytes + skip, n);
+  return n;
+}
+
+void counting_close(FT_Stream) {}
+
+// What a warm start cannot avoid: a FreeType object with the library's
+// module set; each listed file opened once by its own descriptor, its
+// status taken by fstat (the regular-file check and every face's validity
+// test at once) and its faces counted by FT_Open_Face with index -1 through
+// the counting stream; each face's status compared.
+int warm_floor(const Installation& inst, FT_Library lib) {
+  int seen = 0;
+  CountingStream cs;
+  for (std::size_t i = 0; i < inst.files.size(); ++i) {
+    const int fd = ::open(inst.files[i].c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) continue;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      continue;
+    }
+    cs.rec = FT_StreamRec{};
+    cs.rec.size = static_cast<unsigned long>(st.st_size);
+    cs.rec.descriptor.pointer = &cs;
+    cs.rec.read = counting_read;
+    cs.rec.close = counting_close;
+    cs.fd = fd;
+    cs.length = 0;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &cs.rec;
+    FT_Face raw = nullptr;
+    if (FT_Open_Face(lib, &args, -1, &raw) == 0) {
+      const long faces = FacePtr(raw)->num_faces;
+      for (long k = 0; k < faces; ++k) seen += static_cast<int>(st.st_nlink > 0);
+    }
+    ::close(fd);
   }
   return seen;
 }
@@ -328,22 +412,35 @@ std::size_t cold_floor(const Installation& inst, FT_Library lib) {
   return bytes;
 }
 
-// The warm floor, and with `cold` the cold floor's faces and names after it.
-void run_start_up_floor(benchmark::State& state, bool cold) {
+// The floors of a start: the warm one over a FreeType object with the
+// library's module set (vx::catalogue::make_library), made and released in
+// the timing as FcInit and FcFini do; the warm one by path, and with `cold`
+// the cold floor's faces and names after it, over plain FT_Init_FreeType.
+enum class StartFloor { kWarm, kWarmByPath, kCold };
+
+void run_start_up_floor(benchmark::State& state, StartFloor floor) {
   const Installation* inst = start_up_installation(state);
   if (inst == nullptr) return;
   for (auto _ : state) {
-    const LibraryPtr lib = new_library();
+    const LibraryPtr lib =
+        floor == StartFloor::kWarm ? vx::catalogue::make_library() : new_library();
     if (lib == nullptr) {
       state.SkipWithError("FT_Init_FreeType failed");
       break;
     }
-    benchmark::DoNotOptimize(warm_floor(*inst, lib.get()));
-    if (cold) benchmark::DoNotOptimize(cold_floor(*inst, lib.get()));
+    if (floor == StartFloor::kWarm) {
+      benchmark::DoNotOptimize(warm_floor(*inst, lib.get()));
+      continue;
+    }
+    benchmark::DoNotOptimize(warm_floor_by_path(*inst, lib.get()));
+    if (floor == StartFloor::kCold) benchmark::DoNotOptimize(cold_floor(*inst, lib.get()));
   }
 }
 
-void BM_InitWarmFloor(benchmark::State& state) { run_start_up_floor(state, false); }
+void BM_InitWarmFloor(benchmark::State& state) { run_start_up_floor(state, StartFloor::kWarm); }
+void BM_InitWarmByPathFloor(benchmark::State& state) {
+  run_start_up_floor(state, StartFloor::kWarmByPath);
+}
 
 void BM_InitCold(benchmark::State& state) {
   const Installation* inst = start_up_installation(state);
@@ -356,7 +453,7 @@ void BM_InitCold(benchmark::State& state) {
   }
 }
 
-void BM_InitColdFloor(benchmark::State& state) { run_start_up_floor(state, true); }
+void BM_InitColdFloor(benchmark::State& state) { run_start_up_floor(state, StartFloor::kCold); }
 
 // No cache file can be made (a directory stands where each would be), so the
 // records go into the user profile, whose writes the build batches. Each
@@ -690,6 +787,7 @@ struct Row {
 
 constexpr Row kRows[] = {
     {"warm FcInit", "init.warm/vornelix", "init.warm/floor", "<= 1.15"},
+    {"warm FcInit, floor opening by path", "init.warm/vornelix", "init.warm_by_path/floor", "-"},
     {"cold FcInit", "init.cold/vornelix", "init.cold/floor", "<= 1.25"},
     {"cold FcInit, cache in user profile", "init.cold_user_profile/vornelix", "init.cold/floor",
      "-"},
@@ -753,19 +851,21 @@ class RatioReporter : public benchmark::ConsoleReporter {
                      row.target);
       }
     }
-    // The growth of a warm start: time per face at the largest size over the
-    // smallest; "floor" is the smallest size's, as the row is its own floor.
+    // The growth of a warm start: its time per face at the largest size over
+    // that at the smallest, against the same growth of the warm floor (the
+    // files' own cost grows too, with the kernel's caches and tables).
     if (g_sizes.size() >= 2) {
       const int lo = *std::min_element(g_sizes.begin(), g_sizes.end());
       const int hi = *std::max_element(g_sizes.begin(), g_sizes.end());
-      const double a = at("init.warm/vornelix", lo) / lo;
-      const double b = at("init.warm/vornelix", hi) / hi;
-      if (!std::isnan(a) && !std::isnan(b) && a > 0) {
-        char label[64];
-        std::snprintf(label, sizeof label, "warm FcInit per face, %d / %d", hi, lo);
-        std::fprintf(out, "| %-36s | %6d | %12s | %12s | %6.2f | %8s |\n", label, hi,
-                     (format_time(b) + "/f").c_str(), (format_time(a) + "/f").c_str(), b / a,
-                     "<= 1.1");
+      const double growth = at("init.warm/vornelix", hi) / hi / (at("init.warm/vornelix", lo) / lo);
+      const double floor_growth = at("init.warm/floor", hi) / hi / (at("init.warm/floor", lo) / lo);
+      if (!std::isnan(growth) && !std::isnan(floor_growth) && floor_growth > 0) {
+        char label[64], v[32], f[32];
+        std::snprintf(label, sizeof label, "warm per-face growth, %d / %d", hi, lo);
+        std::snprintf(v, sizeof v, "%.3f", growth);
+        std::snprintf(f, sizeof f, "%.3f", floor_growth);
+        std::fprintf(out, "| %-36s | %6d | %12s | %12s | %6.2f | %8s |\n", label, hi, v, f,
+                     growth / floor_growth, "<= 1.1");
       }
     }
     for (const HeapRun& h : g_heap_runs) {
@@ -818,6 +918,7 @@ void register_all() {
   const std::pair<const char*, Fn> benches[] = {
       {"init.warm/vornelix", BM_InitWarm},
       {"init.warm/floor", BM_InitWarmFloor},
+      {"init.warm_by_path/floor", BM_InitWarmByPathFloor},
       {"init.cold/vornelix", BM_InitCold},
       {"init.cold/floor", BM_InitColdFloor},
       {"init.cold_user_profile/vornelix", BM_InitColdInUserProfile},

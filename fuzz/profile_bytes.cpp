@@ -10,7 +10,12 @@
 //   data and as a string, and an unlisted one gives the fallback;
 // - one write and one deletion show at once in the values and key lists of
 //   the same handle and, once the close reports them committed, after the
-//   file is opened again.
+//   file is opened again;
+// - the one-pass read of an application gives the keys of its list in the
+//   same order and, unless SQLite's full check finds the file damaged (an
+//   index that disagrees with its table sends a read of a key to another
+//   row), each with the value that a read of the key gives; it refuses while
+//   a write through the handle is pending.
 #include "fuzz_support.hpp"
 
 #include "platform/platform.hpp"
@@ -24,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -151,6 +157,41 @@ bool contains(const Keys& keys, const std::string& key) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
+// Whether SQLite's full integrity check finds the file at path sound.
+bool sound_file(const std::string& path) {
+  sqlite3* db = nullptr;
+  bool sound = false;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW) {
+      const unsigned char* text = sqlite3_column_text(s, 0);
+      sound = text != nullptr && std::strcmp(reinterpret_cast<const char*>(text), "ok") == 0;
+    }
+    sqlite3_finalize(s);
+  }
+  sqlite3_close(db);
+  return sound;
+}
+
+// The one-pass read of app agrees with its key list and, for a clean
+// application of a sound file, with the value of every key.
+void check_one_pass(pf::HINI ini, const std::string& path, const char* app, const Keys& keys,
+                    bool clean) {
+  pf::ProfileEntries entries;
+  if (!pf::profile_read_entries(ini, app, entries)) {
+    VX_FUZZ_CHECK(entries.rows.empty() && entries.bytes.empty());
+    return;  // the store failed
+  }
+  VX_FUZZ_CHECK(entries.rows.size() == keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    VX_FUZZ_CHECK(entries.key(i) == keys[i]);
+    if (!clean) continue;
+    const std::optional<std::string> value = read_data(ini, app, keys[i].c_str());
+    if (!value || entries.value(i) != *value) VX_FUZZ_CHECK(!sound_file(path));
+  }
+}
+
 struct Listing {
   std::string app;
   Keys keys;
@@ -162,7 +203,7 @@ struct Listing {
 
 // Lists the applications and reads every listed value. A key that is not
 // listed must give the fallback.
-std::vector<Listing> read_everything(pf::HINI ini) {
+std::vector<Listing> read_everything(pf::HINI ini, const std::string& path) {
   std::vector<Listing> listings;
   for (const char* app : kApps) {
     std::optional<Keys> keys = list_keys(ini, app);
@@ -185,6 +226,7 @@ std::vector<Listing> read_everything(pf::HINI ini) {
         VX_FUZZ_CHECK(n == 3 && std::strcmp(buffer, "fb") == 0);
       }
     }
+    check_one_pass(ini, path, app, *keys, clean);
     listings.push_back({app, std::move(*keys), clean});
   }
   return listings;
@@ -239,7 +281,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A file that is neither empty nor marked as ours is never taken.
   VX_FUZZ_CHECK(size == 0 || has_profile_header(data, size));
 
-  const std::vector<Listing> listings = read_everything(ini);
+  const std::vector<Listing> listings = read_everything(ini, path);
 
   // One write, of up to 40 bytes of the input itself (NULs included).
   const std::string written(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 40));
@@ -254,6 +296,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const Keys* before_write = clean_listing(listings, kWriteApp);
   check_changes(ini, written, before_write, erased, before_erase);
+  {
+    // Pending writes are not in the store: the one-pass read refuses.
+    pf::ProfileEntries entries;
+    VX_FUZZ_CHECK(!pf::profile_read_entries(ini, kWriteApp, entries));
+  }
 
   if (pf::PrfCloseProfile(ini) == 1) {
     // Committed: the changes are in the file.

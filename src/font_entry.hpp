@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace vx {
 
@@ -117,12 +118,36 @@ void sweep_entries(const FontEntry* first, Visit&& visit) noexcept {
 [[nodiscard]] FontEntry* make_font_entry(const char* file, const char* family, const char* style,
                                          std::uint32_t index) noexcept;
 
-// A copy of `e` in a new block of its own (names included), `next` null;
-// null when it cannot be allocated. The catalogue copies its entries one
-// after the other once they are all made, so that they lie in the order of
-// the list and a sweep of it reads memory forward. Release with
-// vx::deallocate.
-[[nodiscard]] FontEntry* copy_font_entry(const FontEntry& e) noexcept;
+// Entries made one after the other into blocks: a build allocates once per
+// few dozen faces rather than once per face, and its entries lie
+// in list order, so that a sweep of the list reads memory forward. The
+// blocks form a chain that the catalogue build owns and releases whole.
+struct EntryBlock;
+class EntryBlocks {
+ public:
+  EntryBlocks() noexcept = default;
+  ~EntryBlocks() { release_entry_blocks(first_); }
+  EntryBlocks(const EntryBlocks&) = delete;
+  EntryBlocks& operator=(const EntryBlocks&) = delete;
+
+  // A new entry, as make_font_entry makes one, from names of the given
+  // lengths (no NUL among them); null when no block can be allocated or the
+  // family is longer than a 32-bit length holds.
+  [[nodiscard]] FontEntry* make(std::string_view file, std::string_view family,
+                                std::string_view style, std::uint32_t index) noexcept;
+  // Hands the chain over to the caller, which releases it with
+  // release_entry_blocks; the object is empty afterwards.
+  [[nodiscard]] EntryBlock* take() noexcept {
+    EntryBlock* const first = first_;
+    first_ = last_ = nullptr;
+    return first;
+  }
+  static void release_entry_blocks(EntryBlock* first) noexcept;
+
+ private:
+  EntryBlock* first_ = nullptr;
+  EntryBlock* last_ = nullptr;
+};
 
 // What a pattern holds of the catalogue build that its entry belongs to: how
 // many live patterns refer to its entries, and, once the build is no longer

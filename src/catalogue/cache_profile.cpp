@@ -15,6 +15,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace vx::catalogue {
 
@@ -24,11 +26,11 @@ using platform::HINI;
 using platform::HINI_USERPROFILE;
 using platform::kNoProfile;
 
-constexpr std::size_t kFileOffset = 0;
+constexpr std::size_t kFileOffset = kRecordFileOffset;
 constexpr std::size_t kStatusOffset = kRecordStatusOffset;
-constexpr std::size_t kFamilyOffset = 368;
-constexpr std::size_t kStyleOffset = 496;
-constexpr std::size_t kIndexOffset = 624;
+constexpr std::size_t kFamilyOffset = kRecordFamilyOffset;
+constexpr std::size_t kStyleOffset = kRecordStyleOffset;
+constexpr std::size_t kIndexOffset = kRecordIndexOffset;
 constexpr std::size_t kLinkOffset = 628;
 static_assert(kLinkOffset + 4 == kRecordSize);
 static_assert(kStatusOffset - kFileOffset == kPathSize);
@@ -159,8 +161,26 @@ void record_decode(const Record& record, StoredFace& entry) noexcept {
 }
 
 bool format_cache_key(const char* path, long index, char (&key)[kKeySize]) noexcept {
-  const int n = std::snprintf(key, kKeySize, "%s\\%04ld", path, index);
-  return n >= 0 && static_cast<std::size_t>(n) < kKeySize;
+  if (index < 0) {
+    const int n = std::snprintf(key, kKeySize, "%s\\%04ld", path, index);
+    return n >= 0 && static_cast<std::size_t>(n) < kKeySize;
+  }
+  // "%s\%04ld" by hand: this runs for every face of every build.
+  char digits[24];
+  std::size_t d = 0;
+  for (unsigned long v = static_cast<unsigned long>(index); v != 0 || d < 4; v /= 10)
+    digits[d++] = static_cast<char>('0' + v % 10);
+  const std::size_t n = std::strlen(path);
+  if (n + 1 + d > kKeySize - 1) {
+    // What snprintf leaves: the key cut to the buffer (callers use none).
+    (void)std::snprintf(key, kKeySize, "%s\\%04ld", path, index);
+    return false;
+  }
+  std::memcpy(key, path, n);
+  key[n] = '\\';
+  for (std::size_t i = 0; i < d; ++i) key[n + 1 + i] = digits[d - 1 - i];
+  key[n + 1 + d] = 0;
+  return true;
 }
 
 void copy_family_field(char (&field)[kNameSize], const char* name) noexcept {
@@ -196,6 +216,34 @@ KeyList profile_list_keys(HINI profile, const char* app) noexcept {
     buffer = bigger;
     size *= 2;
   }
+  return KeyList(buffer, size);
+}
+
+KeyList key_list_of(const platform::ProfileEntries& entries) noexcept {
+  std::size_t total = 1;  // the closing empty name
+  for (const platform::ProfileEntries::Row& r : entries.rows) total += r.key_size + 1;
+  // The buffer grows as profile_list_keys grows it, so that a growth that
+  // cannot be allocated leaves the same list; only the names are not copied
+  // at every size.
+  std::size_t size = kKeyListStep;
+  auto* buffer = static_cast<char*>(allocate(size));
+  if (buffer == nullptr) return {};
+  while (total > size) {
+    auto* bigger = static_cast<char*>(allocate(2 * size));
+    if (bigger == nullptr) break;  // go on with the names that fit whole
+    deallocate(buffer);
+    buffer = bigger;
+    size *= 2;
+  }
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < entries.rows.size(); ++i) {
+    const std::string_view key = entries.key(i);
+    if (key.size() + 1 > size - out) break;
+    std::memcpy(buffer + out, key.data(), key.size());
+    out += key.size();
+    buffer[out++] = 0;
+  }
+  std::memset(buffer + out, 0, size - out);
   return KeyList(buffer, size);
 }
 
@@ -235,6 +283,7 @@ OpenCache::OpenCache(FT_Library library) noexcept : library_(library) {
   // The records, and the key list of the pruning, come from one read of the
   // table.
   platform::profile_reads_begin(ini_);
+  in_order_ = platform::profile_read_entries(ini_, kCacheApp, stored_);
 }
 
 OpenCache::~OpenCache() {
@@ -261,24 +310,19 @@ CacheLocation cache_location() noexcept {
 
 namespace {
 
-// True when the record names the face it is stored for. The entry takes its
+// Whether a stored value is a valid record of a face: 632 bytes that name
+// this face, and the identity word and the modification time of its status
+// block equal those of the file's present status `now`. The entry takes its
 // path from the record, so a record under one key that names another file
 // (written by hand, or by someone else) must not make the catalogue open it.
-bool describes(const Record& record, const char* path, long index) noexcept {
+bool stored_record_valid(std::string_view value, const char* path, long index,
+                         const std::uint8_t (&now)[kStatusSize]) noexcept {
+  if (value.size() != kRecordSize) return false;
+  const auto* record = reinterpret_cast<const std::uint8_t*>(value.data());
   const std::size_t n = std::strlen(path);
-  return n < kPathSize && std::memcmp(record + kFileOffset, path, n) == 0 &&
-         record[kFileOffset + n] == 0 &&
-         load_le32(record + kIndexOffset) == static_cast<std::uint32_t>(index);
-}
-
-// Whether the stored record of a face is valid: it names this face, and the
-// identity word and the modification time of its status block equal those
-// of the file's present status `now`.
-bool stored_record_valid(HINI cache, const char* key, const char* path, long index,
-                         const std::uint8_t (&now)[kStatusSize], Record& record) noexcept {
-  platform::ULONG length = kRecordSize;
-  if (!platform::PrfQueryProfileData(cache, kCacheApp, key, record, &length) ||
-      length != kRecordSize || !describes(record, path, index))
+  if (n >= kPathSize || std::memcmp(record + kFileOffset, path, n) != 0 ||
+      record[kFileOffset + n] != 0 ||
+      load_le32(record + kIndexOffset) != static_cast<std::uint32_t>(index))
     return false;
   const std::uint8_t* stored = record + kRecordStatusOffset;
   return std::memcmp(stored + platform::kStatusIdentityOffset,
@@ -289,13 +333,42 @@ bool stored_record_valid(HINI cache, const char* key, const char* path, long ind
 
 }  // namespace
 
-bool OpenCache::take_record(const char* path, long index, platform::FontFile& file,
-                            Record& record) noexcept {
+const std::uint8_t* OpenCache::take_record(const char* path, long index, platform::FontFile& file,
+                                           Record& record) noexcept {
+  took_in_order_ = false;
   char key[kKeySize];
   const bool has_key = format_cache_key(path, index, key);
-  if (has_key && stored_record_valid(ini_, key, path, index, file.status(), record)) return true;
-  return cache_store_face(library_, converters_, ini_, index, record, path, file,
-                          has_key ? key : nullptr);
+  if (has_key && in_order_) {
+    if (next_stored_ < stored_.rows.size() && stored_.key(next_stored_) == key) {
+      const std::string_view value = stored_.value(next_stored_++);
+      took_in_order_ = true;
+      if (stored_record_valid(value, path, index, file.status()))
+        return reinterpret_cast<const std::uint8_t*>(value.data());
+    } else {
+      // Every lookup from now on goes through the profile calls.
+      in_order_ = false;
+      std::string().swap(stored_.bytes);
+      std::vector<platform::ProfileEntries::Row>().swap(stored_.rows);
+    }
+  }
+  if (has_key && !took_in_order_) {
+    platform::ULONG length = kRecordSize;
+    if (platform::PrfQueryProfileData(ini_, kCacheApp, key, record, &length) &&
+        stored_record_valid(std::string_view(reinterpret_cast<const char*>(record), length), path,
+                            index, file.status()))
+      return record;
+  }
+  std::memset(record, 0, kRecordSize);
+  if (!cache_store_face(library_, converters_, ini_, index, record, path, file,
+                        has_key ? key : nullptr))
+    return nullptr;
+  return record;
+}
+
+bool OpenCache::prune(const FontEntry* first) noexcept {
+  if (in_order_ && next_stored_ == stored_.rows.size() && kept_in_order_ == stored_.rows.size())
+    return true;
+  return cache_prune(ini_, first);
 }
 
 bool cache_store_face(FT_Library library, NameConverters& converters, HINI cache, long index,

@@ -33,7 +33,11 @@ using platform::kStatusSize;  // the status block that a record stores
 inline constexpr const char kCacheApp[] = "PM_Fonts_Vornelix_Cache_v1.3_with_GCC";
 inline constexpr const char kCacheFileName[] = "fccache.ini";
 inline constexpr std::size_t kRecordSize = 632;
+inline constexpr std::size_t kRecordFileOffset = 0;
 inline constexpr std::size_t kRecordStatusOffset = 260;
+inline constexpr std::size_t kRecordFamilyOffset = 368;
+inline constexpr std::size_t kRecordStyleOffset = 496;
+inline constexpr std::size_t kRecordIndexOffset = 624;
 inline constexpr std::size_t kKeySize = 128;  // 127 characters and the NUL
 
 using Record = std::uint8_t[kRecordSize];
@@ -103,6 +107,12 @@ class KeyList {
 // list of the last query.
 [[nodiscard]] KeyList profile_list_keys(platform::HINI profile, const char* app) noexcept;
 
+// The key list that profile_list_keys gives for the application whose
+// entries are `entries` (read in one pass, with no write pending), made from
+// them without a query: the same names in the same buffer sizes, and the
+// same names that fit whole when a growth cannot be allocated.
+[[nodiscard]] KeyList key_list_of(const platform::ProfileEntries& entries) noexcept;
+
 // Makes the record of face `index` of the font file `path` into `record`,
 // opening the face with `library` from `file` (`path` opened once by the
 // caller, whose status the record keeps), its family name converted with
@@ -139,21 +149,40 @@ class OpenCache {
   [[nodiscard]] platform::HINI handle() const noexcept { return ini_; }
   [[nodiscard]] FT_Library library() const noexcept { return library_; }
 
-  // The record of face `index` of `path` into `record` (cleared by the
-  // caller): the stored one while it names this face and the status of
-  // `file` (`path`, opened once by the caller) equals its stored one, else a
-  // fresh one read from the face in `file` and stored. False when the face
-  // cannot be used (FreeType cannot open it, or it has no family name).
-  [[nodiscard]] bool take_record(const char* path, long index, platform::FontFile& file,
-                                 Record& record) noexcept;
-  // cache_prune on this profile, keeping the records of the list from `first`.
-  [[nodiscard]] bool prune(const FontEntry* first) noexcept { return cache_prune(ini_, first); }
+  // The record of face `index` of `path`: the stored one while it names
+  // this face and the status of `file` (`path`, opened once by the caller)
+  // equals its stored one, else a fresh one read from the face in `file`,
+  // made in `record` (the caller's buffer, any content) and stored. Null
+  // when the face cannot be used (FreeType cannot open it, or it has no
+  // family name). The bytes stay valid until the next call.
+  [[nodiscard]] const std::uint8_t* take_record(const char* path, long index,
+                                                platform::FontFile& file, Record& record) noexcept;
+  // Tells that the record that take_record gave last went into an entry of
+  // the list, whose key keeps it.
+  void kept() noexcept {
+    if (took_in_order_) ++kept_in_order_;
+    took_in_order_ = false;
+  }
+  // Deletes every record that no entry of the list from `first` uses, as
+  // cache_prune; nothing to do, without reading a key list, when every record
+  // the profile held went, in its order, to one entry each and nothing else
+  // was looked up or written.
+  [[nodiscard]] bool prune(const FontEntry* first) noexcept;
 
  private:
   FT_Library library_;
   NameConverters converters_;  // shared by the faces read afresh
   platform::HINI ini_ = platform::kNoProfile;
   bool user_profile_batch_ = false;
+  // The stored records in key-list order, read in one pass when the profile
+  // opened. A scan of unchanged fonts asks for them in that very order; the
+  // first record asked for out of it (or not read so at all) sends every
+  // lookup from then on through the profile calls.
+  platform::ProfileEntries stored_;
+  std::size_t next_stored_ = 0;
+  bool in_order_ = false;
+  bool took_in_order_ = false;     // the last record given came from stored_
+  std::size_t kept_in_order_ = 0;  // records of stored_ that went into entries
 };
 
 // The family name of a face when its name table offers none: FreeType's

@@ -28,11 +28,11 @@ void release_list(FontEntry* first) noexcept {
 }
 
 // Frees a build that is neither current nor held: its FreeType object, its
-// marker, its entries (in list order) and the record.
+// marker, its entries (the blocks that hold them) and the record.
 void release_build(Build* b) noexcept {
   if (b->ft_library != nullptr) FT_Done_FreeType(b->ft_library);
   deallocate(b->init_marker);
-  release_list(b->first_entry);
+  EntryBlocks::release_entry_blocks(b->entry_blocks);
   deallocate(b);
 }
 
@@ -85,24 +85,30 @@ bool init() noexcept {
   if (previous != nullptr) {
     previous->ft_library = g_state.ft_library;
     previous->first_entry = g_state.first_entry;
+    previous->entry_blocks = g_state.entry_blocks;
   }
   g_state.build = fresh;
   g_state.ft_library = library.release();
   g_state.first_entry = nullptr;
   g_state.last_entry = nullptr;
+  g_state.entry_blocks = nullptr;
+  g_state.entry_count = 0;
 
   EntryList list{nullptr, nullptr};
+  EntryBlocks blocks;
   bool scanned = false;
   bool pruned = false;
   {
     OpenCache cache(g_state.ft_library);
     g_state.cache_profile = cache.handle();
-    scanned = scan_installed_fonts(cache, list);
+    scanned = scan_installed_fonts(cache, list, blocks);
     pruned = scanned && cache.prune(list.first);
   }  // closed: the build's records are committed
   g_state.cache_profile = platform::HINI_USERPROFILE;
   g_state.first_entry = list.first;
   g_state.last_entry = list.last;
+  g_state.entry_blocks = blocks.take();
+  g_state.entry_count = count_entries(list.first);
   if (!scanned) {
     // The marker stays the current one, so the previous build goes without it.
     if (previous != nullptr) retire(previous);
@@ -123,6 +129,7 @@ void fini() noexcept {
   if (Build* const current = g_state.build) {
     current->ft_library = g_state.ft_library;
     current->first_entry = g_state.first_entry;
+    current->entry_blocks = g_state.entry_blocks;
     current->init_marker = g_state.init_marker;
     g_state.build = nullptr;
     retire(current);
@@ -132,11 +139,14 @@ void fini() noexcept {
     if (g_state.ft_library != nullptr) FT_Done_FreeType(g_state.ft_library);
     deallocate(g_state.init_marker);
     release_list(g_state.first_entry);
+    EntryBlocks::release_entry_blocks(g_state.entry_blocks);
   }
   g_state.ft_library = nullptr;
   g_state.init_marker = nullptr;
   g_state.first_entry = nullptr;
   g_state.last_entry = nullptr;
+  g_state.entry_blocks = nullptr;
+  g_state.entry_count = 0;
   // The user profile's connection is opened again by the next build.
   platform::profiles_release_memory(/*close_user_profile=*/true);
 }
@@ -174,6 +184,7 @@ EntryList entries_set_for_testing(EntryList list) noexcept {
   const EntryList before{g_state.first_entry, g_state.last_entry};
   g_state.first_entry = list.first;
   g_state.last_entry = list.last;
+  g_state.entry_count = count_entries(list.first);
   return before;
 }
 

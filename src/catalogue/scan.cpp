@@ -7,7 +7,9 @@
 #include "catalogue/freetype.hpp"
 #include "platform/platform.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace vx::catalogue {
 
@@ -35,9 +37,16 @@ void append(EntryList& list, FontEntry* entry) noexcept {
   list.last = entry;
 }
 
+// A text field of a stored record: up to its first NUL, at most the field
+// less its last byte (which a record need not hold as zero).
+std::string_view record_text(const std::uint8_t* at, std::size_t field) noexcept {
+  const auto* text = reinterpret_cast<const char*>(at);
+  return {text, ::strnlen(text, field - 1)};
+}
+
 // Appends the usable faces of one font file; stops at the first entry that
 // cannot be allocated.
-void scan_file(OpenCache& cache, EntryList& list, const char* path) noexcept {
+void scan_file(OpenCache& cache, EntryList& list, EntryBlocks& blocks, const char* path) noexcept {
   // One open of the file serves every face: it is a regular file (nothing
   // else reaches FreeType), its status decides each record's validity, and
   // FreeType reads it through that descriptor.
@@ -45,45 +54,18 @@ void scan_file(OpenCache& cache, EntryList& list, const char* path) noexcept {
   if (!file.open(path)) return;
   const FT_Long faces = count_file_faces(cache.library(), file);
   for (FT_Long i = 0; i < faces; ++i) {
-    Record record{};
-    if (!cache.take_record(path, i, file, record)) continue;
-    StoredFace face;
-    record_decode(record, face);
-    FontEntry* const entry = make_font_entry(face.file, face.family, face.style, face.index);
+    Record buffer;
+    const std::uint8_t* const record = cache.take_record(path, i, file, buffer);
+    if (record == nullptr) continue;
+    // The entry is made straight from the record's fields.
+    FontEntry* const entry = blocks.make(record_text(record + kRecordFileOffset, kPathSize),
+                                         record_text(record + kRecordFamilyOffset, kNameSize),
+                                         record_text(record + kRecordStyleOffset, kNameSize),
+                                         load_le32(record + kRecordIndexOffset));
     if (entry == nullptr) return;
     append(list, entry);
+    cache.kept();
   }
-}
-
-// Copies the list's entries into blocks allocated one after the other,
-// with nothing else allocated in between: made during the scan, they lie
-// among FreeType's blocks of each file, and a sweep of the list would wait
-// on memory at every step. Then links each entry to the one kAheadStep
-// further (sweep_entries). The entries stay where they are when a copy
-// cannot be allocated.
-void lay_out_in_order(EntryList& list) noexcept {
-  FontEntry* first = nullptr;
-  FontEntry* last = nullptr;
-  bool complete = true;
-  for (FontEntry* e = list.first; e != nullptr; e = e->next) {
-    FontEntry* const copy = copy_font_entry(*e);
-    if (copy == nullptr) {
-      complete = false;
-      break;
-    }
-    (last != nullptr ? last->next : first) = copy;
-    last = copy;
-  }
-  // Whichever list is not kept is released; the old one only after every
-  // copy is made, so that no copy reuses an old entry's place.
-  FontEntry* drop = complete ? list.first : first;
-  while (drop != nullptr) {
-    FontEntry* const next = drop->next;
-    deallocate(drop);
-    drop = next;
-  }
-  if (complete) list = EntryList{first, last};
-  link_ahead(list.first);
 }
 
 }  // namespace
@@ -106,26 +88,48 @@ bool complete_font_path(const char* value, char boot_drive, char (&path)[kPathSi
   return true;
 }
 
-bool scan_installed_fonts(OpenCache& cache, EntryList& list) noexcept {
+bool scan_installed_fonts(OpenCache& cache, EntryList& list, EntryBlocks& blocks) noexcept {
   list = EntryList{nullptr, nullptr};
   const char drive = boot_drive_letter();
-  // The font list and its values come from one read of the table.
-  const platform::ProfileReadScope font_list_reads(HINI_USERPROFILE);
-  const KeyList keys = profile_list_keys(HINI_USERPROFILE, kInstalledFontsApp);
-  if (!keys) return false;
-  keys.for_each([&](const char* key) {
-    // One byte more than a path holds, to tell a value that fits from one
-    // that the query had to cut.
-    char value[kPathSize + 1] = "";  // a query that fails leaves it empty
-    (void)platform::PrfQueryProfileString(HINI_USERPROFILE, kInstalledFontsApp, key, "", value,
-                                          sizeof value);
-    value[kPathSize] = 0;
+  const auto scan_value = [&](const char* value) {
     if (std::strlen(value) > kPathSize - 1) return;
     char path[kPathSize];
     if (!complete_font_path(value, drive, path)) return;
-    scan_file(cache, list, path);
-  });
-  lay_out_in_order(list);
+    scan_file(cache, list, blocks, path);
+  };
+  // The font list and its values come from one read of the table: its keys
+  // and values in key order, each value taken as PrfQueryProfileString
+  // gives it (up to its first NUL, cut to the value buffer).
+  platform::ProfileEntries fonts;
+  if (platform::profile_read_entries(HINI_USERPROFILE, kInstalledFontsApp, fonts)) {
+    const KeyList keys = key_list_of(fonts);
+    if (!keys) return false;
+    std::size_t i = 0;
+    keys.for_each([&](const char*) {
+      const std::string_view stored = fonts.value(i++);
+      char value[kPathSize + 1];
+      const std::size_t n = ::strnlen(stored.data(), std::min(stored.size(), kPathSize));
+      std::memcpy(value, stored.data(), n);
+      value[n] = 0;
+      scan_value(value);
+    });
+  } else {
+    // Read through the profile calls: the snapshot of a read scope.
+    const platform::ProfileReadScope font_list_reads(HINI_USERPROFILE);
+    const KeyList keys = profile_list_keys(HINI_USERPROFILE, kInstalledFontsApp);
+    if (!keys) return false;
+    keys.for_each([&](const char* key) {
+      // One byte more than a path holds, to tell a value that fits from one
+      // that the query had to cut.
+      char value[kPathSize + 1] = "";  // a query that fails leaves it empty
+      (void)platform::PrfQueryProfileString(HINI_USERPROFILE, kInstalledFontsApp, key, "", value,
+                                            sizeof value);
+      value[kPathSize] = 0;
+      scan_value(value);
+    });
+  }
+  // The entries lie in list order already (EntryBlocks).
+  link_ahead(list.first);
   return true;
 }
 

@@ -21,8 +21,9 @@ inline constexpr const char kInstalledFontsApp[] = "PM_Fonts";
 // usable face of every file that "PM_Fonts" of the user profile lists, in
 // key order and then by face index, taking each face's record from the open
 // cache profile (stored while valid, else read afresh with the cache's
-// FreeType library). The caller owns the entries. False, with an empty
-// list, when the key list cannot be allocated.
-[[nodiscard]] bool scan_installed_fonts(OpenCache& cache, EntryList& list) noexcept;
+// FreeType library). The entries are made in `blocks`, which the caller
+// owns. False, with an empty list, when the key list cannot be allocated.
+[[nodiscard]] bool scan_installed_fonts(OpenCache& cache, EntryList& list,
+                                        EntryBlocks& blocks) noexcept;
 
 }  // namespace vx::catalogue

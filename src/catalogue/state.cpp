@@ -10,9 +10,11 @@ constinit LibraryState g_state{};
 
 EntryRange entries() noexcept { return EntryRange{g_state.first_entry}; }
 
-std::size_t entry_count() noexcept {
+std::size_t entry_count() noexcept { return g_state.entry_count; }
+
+std::size_t count_entries(const FontEntry* first) noexcept {
   std::size_t n = 0;
-  for (const FontEntry* e = g_state.first_entry; e != nullptr; e = e->next) ++n;
+  for (const FontEntry* e = first; e != nullptr; e = e->next) ++n;
   return n;
 }
 

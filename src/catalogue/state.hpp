@@ -24,6 +24,7 @@ struct Build {
   BuildHold hold;  // first: patterns hold &hold, which is the record's address
   FT_Library ft_library;
   FontEntry* first_entry;
+  EntryBlock* entry_blocks;  // where the entries of the list lie
   void* init_marker;
 };
 // The release that a pattern's drop runs turns &hold back into the record.
@@ -50,10 +51,18 @@ struct LibraryState {
   // The record of the list above: set by every init that gets past the
   // FreeType object, null before the first and after fini.
   Build* build;
+  // The blocks that hold the entries of the list (EntryBlocks), released
+  // with it.
+  EntryBlock* entry_blocks;
+  // The number of entries in the list, counted whenever the list is set.
+  std::size_t entry_count;
 };
 static_assert(std::is_trivially_destructible_v<LibraryState>);
 static_assert(std::is_aggregate_v<LibraryState>);
 
 extern constinit LibraryState g_state;
+
+// The number of entries of the list from `first`.
+[[nodiscard]] std::size_t count_entries(const FontEntry* first) noexcept;
 
 }  // namespace vx::catalogue

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace vx::platform {
 
@@ -148,6 +150,30 @@ class ProfileReadScope {
  private:
   HINI ini_;
 };
+
+// Every entry of one application, in key-list order, for a reader that
+// takes them all in that order: keys and values back to back in `bytes`,
+// their places in `rows`.
+struct ProfileEntries {
+  struct Row {
+    std::size_t key_at, key_size, value_at, value_size;
+  };
+  std::string bytes;
+  std::vector<Row> rows;
+  [[nodiscard]] std::string_view key(std::size_t i) const noexcept {
+    return {bytes.data() + rows[i].key_at, rows[i].key_size};
+  }
+  [[nodiscard]] std::string_view value(std::size_t i) const noexcept {
+    return {bytes.data() + rows[i].value_at, rows[i].value_size};
+  }
+};
+// Reads every key and value of `app` in `ini` into `out` (replacing what it
+// held) in one pass over the table, the keys as PrfQueryProfileString lists
+// them; no per-key lookup, no snapshot. False, with `out` empty, when the
+// profile cannot be read so or when writes through the handle are pending
+// (whose values the store does not hold yet): read through the Prf* calls
+// then.
+[[nodiscard]] bool profile_read_entries(HINI ini, const char* app, ProfileEntries& out) noexcept;
 
 void profile_batch_begin(HINI ini) noexcept;
 // False when the writes collected since the outermost begin could not be

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -52,6 +53,10 @@ R profile_call(R on_failure, F&& body) noexcept {
     return on_failure;
   }
 }
+
+// The first buffer of profile_read_entries: most applications fit, and the
+// growth of a larger one starts from there.
+constexpr std::size_t kEntriesFirstBytes = 4095;
 
 bool valid_name(const char* s) noexcept { return s != nullptr && s[0] != '\0'; }
 
@@ -210,6 +215,29 @@ BOOL PrfWriteProfileData(HINI ini, const char* app, const char* key, const void*
     }
     return succeed(BOOL{1});
   });
+}
+
+bool profile_read_entries(HINI ini, const char* app, ProfileEntries& out) noexcept {
+  const bool read = profile_call(false, [&] {
+    out.bytes.clear();
+    out.rows.clear();
+    if (!valid_name(app)) return fail(kErrorInvalidArgument, false);
+    const Target t = resolve(ini);
+    if (!t.valid) return fail(kErrorInvalidHandle, false);
+    if (t.unavailable) return fail(user_profile_error(), false);
+    std::vector<ProfileStore::Row> rows;
+    out.bytes.reserve(kEntriesFirstBytes);
+    if (!t.profile->read_entries(app, out.bytes, rows)) return fail(kErrorStore, false);
+    out.rows.reserve(rows.size());
+    for (const ProfileStore::Row& r : rows)
+      out.rows.push_back({r.key_at, r.key_size, r.value_at, r.value_size});
+    return succeed(true);
+  });
+  if (!read) {
+    std::string().swap(out.bytes);
+    std::vector<ProfileEntries::Row>().swap(out.rows);
+  }
+  return read;
 }
 
 void profile_reads_begin(HINI ini) noexcept {

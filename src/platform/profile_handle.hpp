@@ -201,6 +201,13 @@ class Profile {
   // allocates nothing.
   [[nodiscard]] Lookup read(std::string_view app, std::string_view key, std::string& scratch,
                             std::string_view& value);
+  // Every entry of app straight from the store in one pass (rowid order, as
+  // the key list), appended to bytes and rows. False while writes are
+  // pending, or when the store cannot be read.
+  [[nodiscard]] bool read_entries(std::string_view app, std::string& bytes,
+                                  std::vector<ProfileStore::Row>& rows) {
+    return log_.empty() && store_->read_all(app, bytes, rows);
+  }
   // The key list of app (see KeyListCache). Null when the store cannot be read.
   const std::string* key_list(std::string_view app);
   // value null: delete the key. Unbatched, the write is committed on return;
