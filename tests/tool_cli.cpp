@@ -67,13 +67,7 @@ pid_t start_tool(const std::vector<std::string>& args) {
   posix_spawn_file_actions_init(&actions);
   for (const int fd : {0, 1, 2})
     posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-  std::vector<std::string> words{VX_TOOL};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, VX_TOOL, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  const pid_t pid = vx::test::spawn_tool(args, actions);
   posix_spawn_file_actions_destroy(&actions);
   return pid;
 }

@@ -22,6 +22,20 @@ struct Outcome {
   std::string out, err;
 };
 
+// Starts VX_TOOL with args and the file actions given; -1 when it cannot
+// be started. The caller waits for it.
+inline pid_t spawn_tool(const std::vector<std::string>& args,
+                        const posix_spawn_file_actions_t& actions) {
+  std::vector<std::string> words{VX_TOOL};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, VX_TOOL, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  return pid;
+}
+
 // Standard output and error go through files in the test's directory;
 // standard input is `stdin_path` (/dev/null by default). A non-empty `cwd`
 // is the tool's working directory.
@@ -36,14 +50,8 @@ inline Outcome run_tool(const std::vector<std::string>& args, const TestEnv& env
                                    0644);
   posix_spawn_file_actions_addopen(&actions, 0, stdin_path.c_str(), O_RDONLY, 0);
   if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  std::vector<std::string> words{VX_TOOL};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
   Outcome r;
-  if (posix_spawn(&pid, VX_TOOL, &actions, nullptr, argv.data(), environ) == 0) {
+  if (const pid_t pid = spawn_tool(args, actions); pid != -1) {
     int status = 0;
     waitpid(pid, &status, 0);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
