@@ -371,6 +371,16 @@ bool OpenCache::prune(const FontEntry* first) noexcept {
   return cache_prune(ini_, first);
 }
 
+bool face_names(FT_Face face, Language language, char (&family)[kNameSize],
+                char (&style)[kNameSize], NameConverters* converters) noexcept {
+  if (face_family_name(face, 1, family, kNameSize, language, converters) == 0) {
+    if (face->family_name == nullptr) return false;
+    copy_family_field(family, face->family_name);
+  }
+  copy_field(style, face->style_name != nullptr ? face->style_name : "Regular");
+  return true;
+}
+
 bool cache_store_face(FT_Library library, NameConverters& converters, HINI cache, long index,
                       Record& record, const char* path, platform::FontFile& file,
                       const char* key) noexcept {
@@ -380,11 +390,7 @@ bool cache_store_face(FT_Library library, NameConverters& converters, HINI cache
   copy_field(fresh.file, path);
   std::memcpy(fresh.file_status, file.status(), kStatusSize);
   const Language language = preferred_language_now();
-  if (face_family_name(face.get(), 1, fresh.family, kNameSize, language, &converters) == 0) {
-    if (face->family_name == nullptr) return false;
-    copy_family_field(fresh.family, face->family_name);
-  }
-  copy_field(fresh.style, face->style_name != nullptr ? face->style_name : "Regular");
+  if (!face_names(face.get(), language, fresh.family, fresh.style, &converters)) return false;
   fresh.index = static_cast<std::uint32_t>(index);
   record_encode(fresh, record);
   if (key != nullptr) {

@@ -113,6 +113,16 @@ class KeyList {
 // same names that fit whole when a growth cannot be allocated.
 [[nodiscard]] KeyList key_list_of(const platform::ProfileEntries& entries) noexcept;
 
+// The names the catalogue gives `face` under `language`: its family name as
+// face_family_name chooses it (FreeType's family name when the face has no
+// record of its own, cut to the field), its style (FreeType's, else
+// "Regular"). False, the fields untouched, when the face has no family name
+// at all. The converter comes from `converters` when given (borrowed). The
+// cache's records and the tool's face keys are named by it.
+[[nodiscard]] bool face_names(FT_Face face, Language language, char (&family)[kNameSize],
+                              char (&style)[kNameSize],
+                              NameConverters* converters = nullptr) noexcept;
+
 // Makes the record of face `index` of the font file `path` into `record`,
 // opening the face with `library` from `file` (`path` opened once by the
 // caller, whose status the record keeps), its family name converted with
