@@ -83,7 +83,8 @@ bool init() noexcept {
     OpenCache cache(fresh->ft_library);
     scanned = scan_installed_fonts(cache, list, blocks);
     pruned = scanned && cache.prune(list.first);
-  }  // closed: the build's records are committed
+    fresh->cache_failure = cache.close();  // the build's records are committed
+  }
   set_list(*fresh, list);
   fresh->entry_blocks = blocks.take();
   if (!scanned) {

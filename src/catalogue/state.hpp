@@ -5,6 +5,7 @@
 #include "vx.hpp"
 
 #include "font_entry.hpp"
+#include "platform/profile_failure.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,9 @@ struct Build {
   EntryBlock* entry_blocks;  // where the entries of the list lie
   std::size_t entry_count;   // counted whenever the list is set
   void* init_marker;         // non-null: a complete build, the library is initialised
+  // Why the records this build made could not be committed to its cache
+  // (kNone when they were): the tool tells why a rebuild kept nothing.
+  platform::ProfileFailure cache_failure;
 };
 // The release that a pattern's drop runs turns &hold back into the record.
 static_assert(std::is_standard_layout_v<Build>);

@@ -83,8 +83,9 @@ int cmd_cache(Args& args) {
     if (check.readiness == Readiness::kUnusable) return fail(check.message);
     // Valid records would be reused as they are: a rebuild that reads the
     // fonts again starts from none.
-    if (!catalogue::cache_drop_records()) {
-      const std::string words = platform::profile_error_words(platform::WinGetLastError(0));
+    platform::ProfileFailure dropped = platform::ProfileFailure::kNone;
+    if (!catalogue::cache_drop_records(&dropped)) {
+      const std::string words = platform::profile_error_words(platform::error_of(dropped));
       return fail("cannot drop the records of the cache profile" +
                   (words.empty() ? std::string() : ": " + words) +
                   "; they are kept as they were, and nothing was rebuilt (see 'vornelix "
@@ -94,8 +95,10 @@ int cmd_cache(Args& args) {
     std::string ignored;
     (void)platform::profile_last_refusal(ignored);  // from here on, what the rebuild meets
     if (const int status = start_library(); status != kFound) return status;
-    // The build's last profile call closes the cache, committing its records.
-    write_words = platform::profile_error_words(platform::WinGetLastError(0));
+    // The build closes the cache, committing its records, and keeps why
+    // that failed.
+    write_words =
+        platform::profile_error_words(platform::error_of(catalogue::current().cache_failure));
   }
 
   // The library's own choice of profile, found as a build would find it, but
