@@ -60,7 +60,8 @@ class ProfileKeys {
       return all.substr(at_, all.find('\0', at_) - at_);
     }
     iterator& operator++() noexcept {
-      at_ = packed_->find('\0', at_) + 1;
+      const std::size_t end = packed_->find('\0', at_);
+      at_ = end == std::string::npos ? packed_->size() : end + 1;
       return *this;
     }
     iterator operator++(int) noexcept {
