@@ -95,7 +95,7 @@ void BM_NestedWalk(benchmark::State& state) {
     const auto keys = vx::catalogue::profile_list_keys(c.ini(), kCacheApp);
     std::size_t found = 0;
     char key[vx::catalogue::kKeySize];
-    for (const FontEntry* e = vx::catalogue::g_state.first_entry; e != nullptr; e = e->next) {
+    for (const FontEntry* e = vx::catalogue::current().first_entry; e != nullptr; e = e->next) {
       if (!vx::catalogue::format_cache_key(e->file, e->index, key)) continue;
       bool hit = false;
       keys.for_each([&](const char* stored) {
@@ -123,7 +123,7 @@ void BM_CachePrune(benchmark::State& state) {
   c.install();
   for (auto _ : state)
     benchmark::DoNotOptimize(
-        vx::catalogue::cache_prune(c.ini(), vx::catalogue::g_state.first_entry));
+        vx::catalogue::cache_prune(c.ini(), vx::catalogue::current().first_entry));
   Catalogue::uninstall();
   set_per_entry(state);
 }

@@ -128,7 +128,7 @@ void BM_Baseline_StrcasecmpWalk(benchmark::State& state) {
   const char* wanted = "Family 0499";
   for (auto _ : state) {
     int equal = 0;
-    for (const FontEntry* e = vx::catalogue::g_state.first_entry; e != nullptr; e = e->next)
+    for (const FontEntry* e = vx::catalogue::current().first_entry; e != nullptr; e = e->next)
       equal += strcasecmp(e->family, wanted) == 0 ? 1 : 0;
     benchmark::DoNotOptimize(equal);
   }
@@ -142,7 +142,7 @@ void BM_Baseline_StrcasestrWalk(benchmark::State& state) {
   const char* wanted = "Missing Face";
   for (auto _ : state) {
     int found = 0;
-    for (const FontEntry* e = vx::catalogue::g_state.first_entry; e != nullptr; e = e->next)
+    for (const FontEntry* e = vx::catalogue::current().first_entry; e != nullptr; e = e->next)
       found += strcasestr(e->family, wanted) != nullptr ? 1 : 0;
     benchmark::DoNotOptimize(found);
   }

@@ -265,7 +265,7 @@ TEST(AllocFail, CatalogueBuildAndLazyStart) {
   }
   const auto faces = [] {
     int n = 0;
-    for (const auto* e = vx::catalogue::g_state.first_entry; e != nullptr; e = e->next) ++n;
+    for (const auto* e = vx::catalogue::current().first_entry; e != nullptr; e = e->next) ++n;
     return n;
   };
   for (const bool cached : {false, true}) {
@@ -277,8 +277,8 @@ TEST(AllocFail, CatalogueBuildAndLazyStart) {
       if (!failed_now()) EXPECT_EQ(faces(), 5);
       (void)ok;
       FcFini();
-      EXPECT_EQ(vx::catalogue::g_state.first_entry, nullptr);
-      EXPECT_EQ(vx::catalogue::g_state.init_marker, nullptr);
+      EXPECT_EQ(vx::catalogue::current().first_entry, nullptr);
+      EXPECT_EQ(vx::catalogue::current().init_marker, nullptr);
     });
     ASSERT_EQ(FcInit(), FcTrue);  // leaves a complete cache for the second round
     FcFini();
@@ -286,10 +286,10 @@ TEST(AllocFail, CatalogueBuildAndLazyStart) {
   for_each_failure([&] {
     PatternPtr p(FcPatternBuild(nullptr, nullptr));
     g_countdown = -1;
-    const bool started = vx::catalogue::g_state.init_marker != nullptr;
+    const bool started = vx::catalogue::current().init_marker != nullptr;
     PatternPtr again(FcPatternBuild(nullptr, nullptr));
     EXPECT_NE(again, nullptr);
-    if (!started) EXPECT_NE(vx::catalogue::g_state.init_marker, nullptr);
+    if (!started) EXPECT_NE(vx::catalogue::current().init_marker, nullptr);
     FcFini();
   });
 }
@@ -312,7 +312,7 @@ TEST(AllocFail, KeyListThatCannotGrowKeepsWhatWasRead) {
   g_fail_size = 0;
   EXPECT_TRUE(g_failed);
   int faces = 0;
-  for (const auto* e = vx::catalogue::g_state.first_entry; e != nullptr; e = e->next) ++faces;
+  for (const auto* e = vx::catalogue::current().first_entry; e != nullptr; e = e->next) ++faces;
   EXPECT_EQ(faces, 512 / 68);  // the names that fit whole
   FcFini();
 }

@@ -209,6 +209,33 @@ TEST_F(Show, SpecimenInksEachLineAndNothingElse) {
 }
 
 // Several sizes by default, and long text breaks at spaces within the width.
+// --sort searches as FcFontSort does: the request and the fallback family
+// by the first three passes before either by the stand-ins, so a name that
+// only a stand-in answers gives the fallback family when it is installed,
+// as match --sort does, and the stand-in without --sort.
+TEST_F(Show, SortTriesTheFallbackBeforeTheStandIns) {
+  for (const char* f : {"family-times-new-roman-regular.ttf", "family-dejavu-sans-book.ttf"}) {
+    const std::string file = fonts_ + "/" + f;
+    fs::copy_file(vx::test::fixture(f), file);
+    ASSERT_EQ(run({"fonts", "add", file}).status, 0);
+  }
+  // "Arial" is no installed family; DejaVu Sans stands in for it.
+  const struct {
+    std::vector<std::string> args;
+    const char* family;
+  } cases[] = {
+      {{"show", "--family", "Arial", "-o", out("plain.png")}, "DejaVu Sans /"},
+      {{"show", "--family", "Arial", "--sort", "-o", out("sorted.png")}, "Times New Roman /"},
+      {{"match", "--family", "Arial", "--sort"}, "Times New Roman"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + (c.args[3] == "--sort" ? " --sort" : ""));
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(c.family), std::string::npos) << r.out;
+  }
+}
+
 TEST_F(Show, DefaultSizesAndWrapping) {
   Outcome r = run({"show", "--family", "Test Sans", "-o", out("d.png")});
   ASSERT_EQ(r.status, 0) << r.err;

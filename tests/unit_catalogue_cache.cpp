@@ -267,7 +267,6 @@ TEST_F(CatalogueTest, FourCacheLocations) {
       vx::test::ScopedEnv home("HOME", c.home == "-" ? nullptr : c.home.c_str());
       vx::test::ScopedEnv temp("TEMP", c.temp == "-" ? nullptr : c.temp.c_str());
       ASSERT_EQ(FcInit(), FcTrue);
-      EXPECT_EQ(vx::catalogue::g_state.cache_profile, HINI_USERPROFILE);
       FcFini();
     }
     EXPECT_EQ(!keys_of(HINI_USERPROFILE, kCacheApp).empty(), c.want == "user");

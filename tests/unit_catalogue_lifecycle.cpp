@@ -82,18 +82,18 @@ class Lifecycle : public CatalogueTest {
 // such pattern.
 TEST_F(Lifecycle, InitTwiceKeepsTheEarlierListWhileAPatternHoldsIt) {
   ASSERT_EQ(FcInit(), FcTrue);
-  const vx::FontEntry* first = g_state.first_entry;
-  void* const marker = g_state.init_marker;
-  const FT_Library library = g_state.ft_library;
+  const vx::FontEntry* first = vx::catalogue::current().first_entry;
+  void* const marker = vx::catalogue::current().init_marker;
+  const FT_Library library = vx::catalogue::current().ft_library;
   ASSERT_NE(marker, nullptr);
   const long long one = heap_in_use();
   FontSetPtr held(FcConfigGetFonts(nullptr, FcSetSystem));
   ASSERT_NE(held, nullptr);
   ASSERT_EQ(FcInit(), FcTrue);
   EXPECT_EQ(vx::test::catalogue_faces(), all());
-  EXPECT_NE(g_state.first_entry, first);
-  EXPECT_NE(g_state.init_marker, marker);
-  EXPECT_NE(g_state.ft_library, library);
+  EXPECT_NE(vx::catalogue::current().first_entry, first);
+  EXPECT_NE(vx::catalogue::current().init_marker, marker);
+  EXPECT_NE(vx::catalogue::current().ft_library, library);
   const Build* const earlier = build_of(held->fonts[0]);
   ASSERT_NE(earlier, nullptr);
   EXPECT_NE(earlier, g_state.build);
@@ -213,9 +213,9 @@ TEST_F(Lifecycle, FontSetsDestroyedAfterFini) {
   EXPECT_NE(build_of(earlier->fonts[0]), build_of(current->fonts[0]));
   FcFini();
   EXPECT_EQ(g_state.build, nullptr);
-  EXPECT_EQ(g_state.ft_library, nullptr);
-  EXPECT_EQ(g_state.init_marker, nullptr);
-  EXPECT_EQ(g_state.first_entry, nullptr);
+  EXPECT_EQ(vx::catalogue::current().ft_library, nullptr);
+  EXPECT_EQ(vx::catalogue::current().init_marker, nullptr);
+  EXPECT_EQ(vx::catalogue::current().first_entry, nullptr);
   EXPECT_EQ(build_of(earlier->fonts[0])->hold.holders, faces.size());
   EXPECT_EQ(build_of(current->fonts[0])->hold.holders, faces.size());
   EXPECT_EQ(faces_of(*earlier), faces);
@@ -233,18 +233,17 @@ TEST_F(Lifecycle, FontSetsDestroyedAfterFini) {
 
 TEST_F(Lifecycle, FiniReleasesEverythingAndTwiceDoesNothing) {
   FcFini();  // before any init
-  EXPECT_EQ(g_state.first_entry, nullptr);
+  EXPECT_EQ(vx::catalogue::current().first_entry, nullptr);
   ASSERT_EQ(FcInit(), FcTrue);
   const std::time_t scanned = g_state.scan_time;
   EXPECT_EQ(scanned, g_now);
   for (int i = 0; i < 2; ++i) {
     FcFini();
-    EXPECT_EQ(g_state.ft_library, nullptr);
-    EXPECT_EQ(g_state.init_marker, nullptr);
-    EXPECT_EQ(g_state.first_entry, nullptr);
-    EXPECT_EQ(g_state.last_entry, nullptr);
+    EXPECT_EQ(vx::catalogue::current().ft_library, nullptr);
+    EXPECT_EQ(vx::catalogue::current().init_marker, nullptr);
+    EXPECT_EQ(vx::catalogue::current().first_entry, nullptr);
+    EXPECT_EQ(vx::catalogue::current().last_entry, nullptr);
     EXPECT_EQ(g_state.scan_time, scanned);
-    EXPECT_EQ(g_state.cache_profile, vx::platform::HINI_USERPROFILE);
   }
 }
 
@@ -252,12 +251,12 @@ TEST_F(Lifecycle, ReinitializeRebuildsWithAMarkerAllocatedFirst) {
   ASSERT_EQ(FcInit(), FcTrue);  // cold: the records are written
   g_now += 5;
   ASSERT_EQ(FcInitReinitialize(), FcTrue);  // warm, as every later build
-  void* const marker = g_state.init_marker;
+  void* const marker = vx::catalogue::current().init_marker;
   const long long one = heap_in_use();
   g_now += 5;
   EXPECT_EQ(FcInitReinitialize(), FcTrue);
-  EXPECT_NE(g_state.init_marker, nullptr);
-  EXPECT_NE(g_state.init_marker, marker);
+  EXPECT_NE(vx::catalogue::current().init_marker, nullptr);
+  EXPECT_NE(vx::catalogue::current().init_marker, marker);
   EXPECT_LE(distance(heap_in_use(), one), kHeapSlack);  // nothing holds the first build
   EXPECT_EQ(g_state.scan_time, g_now);
   EXPECT_EQ(vx::test::catalogue_faces(), all());
@@ -274,12 +273,12 @@ TEST_F(Lifecycle, BringUpToDateAfterThirtySeconds) {
     SCOPED_TRACE(c.elapsed);
     ASSERT_EQ(FcInitReinitialize(), FcTrue);
     const std::time_t built = g_state.scan_time;
-    const vx::FontEntry* first = g_state.first_entry;
+    const vx::FontEntry* first = vx::catalogue::current().first_entry;
     g_now = built + c.elapsed;
     EXPECT_EQ(FcInitBringUptoDate(), FcTrue);
     EXPECT_EQ(g_state.scan_time, c.rebuilds ? g_now : built);
     if (!c.rebuilds) {
-      EXPECT_EQ(g_state.first_entry, first);
+      EXPECT_EQ(vx::catalogue::current().first_entry, first);
     }
     EXPECT_EQ(vx::test::catalogue_faces(), all());
     g_now = built + 1000;
@@ -291,14 +290,14 @@ TEST_F(Lifecycle, BringUpToDateBeforeInitBuildsAndAfterFiniWaits) {
   // the scan time is 0, as at load).
   g_now = g_state.scan_time + 31;
   EXPECT_EQ(FcInitBringUptoDate(), FcTrue);
-  EXPECT_NE(g_state.init_marker, nullptr);
+  EXPECT_NE(vx::catalogue::current().init_marker, nullptr);
   EXPECT_EQ(vx::test::catalogue_faces(), all());
 
   FcFini();
   g_now += 10;
   EXPECT_EQ(FcInitBringUptoDate(), FcTrue);
-  EXPECT_EQ(g_state.init_marker, nullptr);
-  EXPECT_EQ(g_state.first_entry, nullptr);
+  EXPECT_EQ(vx::catalogue::current().init_marker, nullptr);
+  EXPECT_EQ(vx::catalogue::current().first_entry, nullptr);
 }
 
 // Without installed fonts the build succeeds with an empty catalogue and
@@ -311,9 +310,9 @@ TEST_F(CatalogueTest, EmptyOrMissingInstalledFontList) {
       ASSERT_TRUE(vx::platform::PrfWriteProfileData(ini, kCacheApp, "C:\\OLD.TTF\\0000", "x", 1));
     });
     ASSERT_EQ(FcInit(), FcTrue);
-    EXPECT_NE(g_state.init_marker, nullptr);
-    EXPECT_EQ(g_state.first_entry, nullptr);
-    EXPECT_EQ(g_state.last_entry, nullptr);
+    EXPECT_NE(vx::catalogue::current().init_marker, nullptr);
+    EXPECT_EQ(vx::catalogue::current().first_entry, nullptr);
+    EXPECT_EQ(vx::catalogue::current().last_entry, nullptr);
     with_cache([&](HINI ini) { EXPECT_TRUE(keys_of(ini, kCacheApp).empty()); });
     FcFini();
   }

@@ -73,8 +73,8 @@ TEST_F(OtherNamesCatalogue, KeptWithTheRecordAndUsedWhileTheFileIsUnchanged) {
   EXPECT_EQ(match_family("한국어"), "한국어");
   EXPECT_EQ(match_family("lang english"), "한국어");
   EXPECT_EQ(match_family("日本語名"), "한국어");
-  ASSERT_NE(vx::catalogue::g_state.first_entry, nullptr);
-  EXPECT_EQ(vx::catalogue::stored_names_language(*vx::catalogue::g_state.first_entry),
+  ASSERT_NE(vx::catalogue::current().first_entry, nullptr);
+  EXPECT_EQ(vx::catalogue::stored_names_language(*vx::catalogue::current().first_entry),
             vx::catalogue::Language::kKorean);
 
   // The stored value is what a warm build uses: one written by hand with
@@ -108,7 +108,7 @@ TEST_F(OtherNamesCatalogue, KeptWithTheRecordAndUsedWhileTheFileIsUnchanged) {
   ASSERT_EQ(FcInitReinitialize(), FcTrue);
   EXPECT_EQ(match_family("Kept By Hand"), "");
   EXPECT_EQ(match_family("Lang English"), "한국어");
-  EXPECT_EQ(vx::catalogue::stored_names_language(*vx::catalogue::g_state.first_entry),
+  EXPECT_EQ(vx::catalogue::stored_names_language(*vx::catalogue::current().first_entry),
             std::nullopt);
 
   // A cache from before the names were kept: the file gives them.

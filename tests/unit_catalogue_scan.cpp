@@ -80,8 +80,8 @@ TEST_F(CatalogueTest, EntryOrderFreshAndFromTheCache) {
   };
   ASSERT_EQ(FcInit(), FcTrue);
   EXPECT_EQ(vx::test::catalogue_faces(), want);
-  EXPECT_EQ(vx::catalogue::g_state.last_entry->index, 0u);
-  EXPECT_EQ(vx::catalogue::g_state.last_entry->next, nullptr);
+  EXPECT_EQ(vx::catalogue::current().last_entry->index, 0u);
+  EXPECT_EQ(vx::catalogue::current().last_entry->next, nullptr);
   with_cache([&](HINI ini) {
     EXPECT_EQ(keys_of(ini, kCacheApp),
               (std::vector<std::string>{bold + "\\0000", ttc + "\\0000", ttc + "\\0001",
@@ -155,7 +155,7 @@ TEST_F(CatalogueTest, ValidRecordReusedWithoutReadingTheFace) {
   const std::string font = copy_fixture("names-lang.ttf", "lang.ttf");
   install("lang", font);
   ASSERT_EQ(FcInit(), FcTrue);
-  EXPECT_STREQ(vx::catalogue::g_state.first_entry->family, "日本語名");
+  EXPECT_STREQ(vx::catalogue::current().first_entry->family, "日本語名");
   FcFini();
 
   // The profile's files, the database and any write-ahead log, as they are
@@ -178,7 +178,7 @@ TEST_F(CatalogueTest, ValidRecordReusedWithoutReadingTheFace) {
   ASSERT_EQ(FcInit(), FcTrue);
   std::string altered = "日本語名";
   altered[0] = 'X';
-  EXPECT_EQ(vx::catalogue::g_state.first_entry->family, altered);
+  EXPECT_EQ(vx::catalogue::current().first_entry->family, altered);
   EXPECT_EQ(snapshot(), altered_on_disk);
 }
 

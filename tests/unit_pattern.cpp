@@ -171,12 +171,7 @@ const vx::catalogue::LibraryState kStateAtLoad = vx::catalogue::g_state;
 
 TEST(LibraryState, IsEmptyAtLoad) {
   const auto& s = kStateAtLoad;
-  EXPECT_EQ(s.ft_library, nullptr);
-  EXPECT_EQ(s.first_entry, nullptr);
-  EXPECT_EQ(s.last_entry, nullptr);
-  EXPECT_EQ(s.init_marker, nullptr);
   EXPECT_EQ(s.scan_time, 0);
-  EXPECT_EQ(s.cache_profile, 0);
   EXPECT_EQ(s.build, nullptr);
 }
 

@@ -53,7 +53,7 @@ TEST_F(CatalogueTest, FifoAsAJournalIsPassedOverAtOnce) {
     if (pid == 0) {
       ::alarm(10);  // a blocked open ends the child by SIGALRM
       const bool ok = FcInit() == FcTrue;
-      const bool listed = vx::catalogue::g_state.first_entry != nullptr;
+      const bool listed = vx::catalogue::current().first_entry != nullptr;
       ::_exit(ok && listed != user_profile ? 0 : 1);
     }
     int status = 0;

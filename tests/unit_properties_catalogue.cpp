@@ -10,7 +10,6 @@
 
 namespace {
 
-using vx::catalogue::g_state;
 using vx::test::FontSetPtr;
 using vx::test::PatternPtr;
 using vx::test::text;
@@ -29,16 +28,16 @@ class PropertiesCatalogue : public vx::test::CatalogueTest {
 };
 
 TEST_F(PropertiesCatalogue, BuildStartsTheLibraryOnce) {
-  ASSERT_EQ(g_state.init_marker, nullptr);
+  ASSERT_EQ(vx::catalogue::current().init_marker, nullptr);
   PatternPtr first(FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, "Helvetica", nullptr));
   ASSERT_NE(first, nullptr);
-  ASSERT_NE(g_state.init_marker, nullptr);
-  ASSERT_NE(g_state.first_entry, nullptr);
-  const void* marker = g_state.init_marker;
-  const auto* entry = g_state.first_entry;
+  ASSERT_NE(vx::catalogue::current().init_marker, nullptr);
+  ASSERT_NE(vx::catalogue::current().first_entry, nullptr);
+  const void* marker = vx::catalogue::current().init_marker;
+  const auto* entry = vx::catalogue::current().first_entry;
   PatternPtr second(FcPatternBuild(nullptr, nullptr));
-  EXPECT_EQ(g_state.init_marker, marker);  // no second build
-  EXPECT_EQ(g_state.first_entry, entry);
+  EXPECT_EQ(vx::catalogue::current().init_marker, marker);  // no second build
+  EXPECT_EQ(vx::catalogue::current().first_entry, entry);
 }
 
 TEST_F(PropertiesCatalogue, ListedPatternsReadThroughTheirEntry) {

@@ -5,7 +5,6 @@
 #include "vx.hpp"
 
 #include "catalogue/cache_profile.hpp"
-#include "platform/last_error.hpp"
 
 #include "catalogue/catalogue.hpp"
 
@@ -25,6 +24,7 @@ namespace {
 using platform::HINI;
 using platform::HINI_USERPROFILE;
 using platform::kNoProfile;
+using platform::ProfileFailure;
 
 constexpr std::size_t kFileOffset = kRecordFileOffset;
 constexpr std::size_t kStatusOffset = kRecordStatusOffset;
@@ -39,8 +39,6 @@ static_assert(kStyleOffset - kFamilyOffset == kNameSize);
 static_assert(kIndexOffset - kStyleOffset == kNameSize);
 
 constexpr std::size_t kKeyListStep = 512;
-
-constexpr platform::HAB kAnchor = 1;
 
 // Text field bytes: up to the first NUL within the field, the rest zero,
 // the last byte always zero.
@@ -200,31 +198,16 @@ void copy_family_field(char (&field)[kNameSize], const char* name) noexcept {
   std::memset(field + n, 0, kNameSize - n);
 }
 
-KeyList profile_list_keys(HINI profile, const char* app) noexcept {
-  std::size_t size = kKeyListStep;
-  auto* buffer = static_cast<char*>(allocate(size));
-  if (buffer == nullptr) return {};
-  for (;;) {
-    (void)platform::PrfQueryProfileString(profile, app, nullptr, nullptr, buffer,
-                                          static_cast<platform::ULONG>(size));
-    if ((platform::WinGetLastError(kAnchor) & 0xFFFF) != platform::PMERR_BUFFER_TOO_SMALL) break;
-    // Doubling keeps the size a multiple of 512 and makes the queries (each
-    // copying the whole list) logarithmic in its length.
-    auto* bigger = static_cast<char*>(allocate(2 * size));
-    if (bigger == nullptr) break;  // go on with the list of the last query
-    deallocate(buffer);
-    buffer = bigger;
-    size *= 2;
-  }
-  return KeyList(buffer, size);
-}
+namespace {
 
-KeyList key_list_of(const platform::ProfileEntries& entries) noexcept {
-  std::size_t total = 1;  // the closing empty name
-  for (const platform::ProfileEntries::Row& r : entries.rows) total += r.key_size + 1;
-  // The buffer grows as profile_list_keys grows it, so that a growth that
-  // cannot be allocated leaves the same list; only the names are not copied
-  // at every size.
+// The key list of names of `total` bytes (the closing empty name counted)
+// that `for_each_name(put)` offers in list order: a buffer of 512 bytes,
+// doubled until the names fit (the sizes stay multiples of 512); a growth
+// that cannot be allocated leaves the smaller buffer with the names that
+// fit whole, the rest zero. Empty when the first 512 bytes cannot be
+// allocated.
+template <class ForEachName>
+KeyList fill_key_list(std::size_t total, ForEachName&& for_each_name) noexcept {
   std::size_t size = kKeyListStep;
   auto* buffer = static_cast<char*>(allocate(size));
   if (buffer == nullptr) return {};
@@ -236,15 +219,40 @@ KeyList key_list_of(const platform::ProfileEntries& entries) noexcept {
     size *= 2;
   }
   std::size_t out = 0;
-  for (std::size_t i = 0; i < entries.rows.size(); ++i) {
-    const std::string_view key = entries.key(i);
-    if (key.size() + 1 > size - out) break;
+  for_each_name([&](std::string_view key) {
+    if (key.size() + 1 > size - out) return false;
     std::memcpy(buffer + out, key.data(), key.size());
     out += key.size();
     buffer[out++] = 0;
-  }
+    return true;
+  });
   std::memset(buffer + out, 0, size - out);
   return KeyList(buffer, size);
+}
+
+}  // namespace
+
+KeyList profile_list_keys(HINI profile, const char* app) noexcept {
+  // A list that cannot be read is an empty one, as a missing application's.
+  const platform::ProfileResult<std::string_view> names = platform::profile_key_names(profile, app);
+  const std::string_view packed = names ? *names : std::string_view();
+  return fill_key_list(packed.size() + 1, [&](auto&& put) {
+    std::size_t at = 0;
+    while (at < packed.size()) {
+      const std::size_t end = packed.find('\0', at);
+      if (!put(packed.substr(at, end - at))) return;
+      at = end + 1;
+    }
+  });
+}
+
+KeyList key_list_of(const platform::ProfileEntries& entries) noexcept {
+  std::size_t total = 1;  // the closing empty name
+  for (const platform::ProfileEntries::Row& r : entries.rows) total += r.key_size + 1;
+  return fill_key_list(total, [&](auto&& put) {
+    for (std::size_t i = 0; i < entries.rows.size(); ++i)
+      if (!put(entries.key(i))) return;
+  });
 }
 
 namespace {
@@ -267,9 +275,9 @@ bool take_candidate(F&& take) noexcept {
 
 OpenCache::OpenCache(FT_Library library) noexcept : library_(library) {
   const bool found = take_candidate([&](const char* name) {
-    const HINI ini = platform::PrfOpenProfile(kAnchor, name);
-    if (ini == kNoProfile) return false;
-    ini_ = ini;
+    const platform::ProfileResult<HINI> ini = platform::profile_open(name);
+    if (!ini) return false;
+    ini_ = *ini;
     return true;
   });
   if (!found) {
@@ -286,12 +294,14 @@ OpenCache::OpenCache(FT_Library library) noexcept : library_(library) {
   in_order_ = platform::profile_read_entries(ini_, kCacheApp, stored_);
 }
 
-OpenCache::~OpenCache() {
+OpenCache::~OpenCache() { (void)close(); }
+
+ProfileFailure OpenCache::close() noexcept {
+  if (closed_) return ProfileFailure::kNone;
+  closed_ = true;
   platform::profile_reads_end(ini_);
-  if (user_profile_batch_)
-    (void)platform::profile_batch_end(HINI_USERPROFILE);
-  else
-    (void)platform::PrfCloseProfile(ini_);
+  return user_profile_batch_ ? platform::profile_batch_commit(HINI_USERPROFILE)
+                             : platform::profile_close(ini_);
 }
 
 CacheLocation cache_location() noexcept {
@@ -352,11 +362,13 @@ const std::uint8_t* OpenCache::take_record(const char* path, long index, platfor
     }
   }
   if (has_key && !took_in_order_) {
-    platform::ULONG length = kRecordSize;
-    if (platform::PrfQueryProfileData(ini_, kCacheApp, key, record, &length) &&
-        stored_record_valid(std::string_view(reinterpret_cast<const char*>(record), length), path,
-                            index, file.status()))
+    std::string scratch;
+    const platform::ProfileResult<std::string_view> stored =
+        platform::profile_lookup(ini_, kCacheApp, key, scratch);
+    if (stored && stored_record_valid(*stored, path, index, file.status())) {
+      std::memcpy(record, stored->data(), kRecordSize);
       return record;
+    }
   }
   std::memset(record, 0, kRecordSize);
   if (!cache_store_face(library_, converters_, ini_, index, record, path, file,
@@ -371,6 +383,16 @@ bool OpenCache::prune(const FontEntry* first) noexcept {
   return cache_prune(ini_, first);
 }
 
+bool face_names(FT_Face face, Language language, char (&family)[kNameSize],
+                char (&style)[kNameSize], NameConverters* converters) noexcept {
+  if (face_family_name(face, 1, family, kNameSize, language, converters) == 0) {
+    if (face->family_name == nullptr) return false;
+    copy_family_field(family, face->family_name);
+  }
+  copy_field(style, face->style_name != nullptr ? face->style_name : "Regular");
+  return true;
+}
+
 bool cache_store_face(FT_Library library, NameConverters& converters, HINI cache, long index,
                       Record& record, const char* path, platform::FontFile& file,
                       const char* key) noexcept {
@@ -380,15 +402,13 @@ bool cache_store_face(FT_Library library, NameConverters& converters, HINI cache
   copy_field(fresh.file, path);
   std::memcpy(fresh.file_status, file.status(), kStatusSize);
   const Language language = preferred_language_now();
-  if (face_family_name(face.get(), 1, fresh.family, kNameSize, language, &converters) == 0) {
-    if (face->family_name == nullptr) return false;
-    copy_family_field(fresh.family, face->family_name);
-  }
-  copy_field(fresh.style, face->style_name != nullptr ? face->style_name : "Regular");
+  if (!face_names(face.get(), language, fresh.family, fresh.style, &converters)) return false;
   fresh.index = static_cast<std::uint32_t>(index);
   record_encode(fresh, record);
   if (key != nullptr) {
-    (void)platform::PrfWriteProfileData(cache, kCacheApp, key, record, kRecordSize);
+    (void)platform::profile_write(
+        cache, kCacheApp, key,
+        std::string_view(reinterpret_cast<const char*>(record), kRecordSize));
     names_store(cache, key, face.get(), language, file.status(), converters);
   }
   return true;
@@ -401,41 +421,47 @@ bool cache_prune(HINI cache, const FontEntry* first) noexcept {
   if (!kept.build(first)) return false;
   keys.for_each([&](const char* key) {
     if (kept.take(key)) return;
-    (void)platform::PrfWriteProfileData(cache, kCacheApp, key, nullptr, 0);
+    (void)platform::profile_delete(cache, kCacheApp, key);
     // The face's other names go with its record.
-    (void)platform::PrfWriteProfileData(cache, kNamesApp, key, nullptr, 0);
+    (void)platform::profile_delete(cache, kNamesApp, key);
   });
   return true;
 }
 
-bool cache_drop_records() noexcept {
-  const CacheLocation where = cache_location();
-  if (where.kind == CacheKind::kToBeCreated) return true;
-  const HINI ini = where.kind == CacheKind::kUserProfile
-                       ? HINI_USERPROFILE
-                       : platform::PrfOpenProfile(kAnchor, where.name);
-  if (ini == kNoProfile) return false;
-  // The first failure's error is the one the caller is left to read.
-  platform::ULONG error = platform::NO_ERROR;
-  const auto failed = [&] {
-    if (error == platform::NO_ERROR) error = platform::WinGetLastError(kAnchor);
-    if (error == platform::NO_ERROR) error = platform::kErrorStore;
+bool cache_drop_records(ProfileFailure* why) noexcept {
+  // The first failure is the one told.
+  ProfileFailure first = ProfileFailure::kNone;
+  const auto note = [&](ProfileFailure f) {
+    if (first == ProfileFailure::kNone) first = f;
   };
-  {
-    // One commit for the whole list, as a build writes its records.
-    platform::ProfileBatch batch(ini);
-    for (const char* app : {kCacheApp, kNamesApp}) {
-      const KeyList keys = profile_list_keys(ini, app);
-      if (!keys) failed();
-      keys.for_each([&](const char* key) {
-        if (!platform::PrfWriteProfileData(ini, app, key, nullptr, 0)) failed();
-      });
+  const CacheLocation where = cache_location();
+  if (where.kind != CacheKind::kToBeCreated) {
+    platform::ProfileResult<HINI> ini = HINI_USERPROFILE;
+    if (where.kind == CacheKind::kExisting) ini = platform::profile_open(where.name);
+    if (!ini) {
+      note(ini.failure());
+    } else {
+      // Both key lists first: a list that cannot be read leaves every
+      // record as it was, rather than half the records dropped.
+      const char* const apps[] = {kCacheApp, kNamesApp};
+      platform::ProfileResult<platform::ProfileKeys> keys[] = {
+          platform::profile_keys(*ini, apps[0]), platform::profile_keys(*ini, apps[1])};
+      for (const auto& k : keys) note(k.failure());
+      if (first == ProfileFailure::kNone) {
+        // One commit for the whole list, as a build writes its records.
+        platform::ProfileWriteBatch batch(*ini);
+        for (std::size_t i = 0; i < std::size(apps); ++i) {
+          // Each name of the packed list ends with its NUL.
+          for (const std::string_view key : *keys[i])
+            note(platform::profile_delete(*ini, apps[i], key.data()));
+        }
+        note(batch.commit());
+      }
+      if (*ini != HINI_USERPROFILE) note(platform::profile_close(*ini));
     }
-    if (!batch.commit()) failed();
   }
-  if (ini != HINI_USERPROFILE && !platform::PrfCloseProfile(ini)) failed();
-  platform::set_last_error(error);
-  return error == platform::NO_ERROR;
+  if (why != nullptr) *why = first;
+  return first == ProfileFailure::kNone;
 }
 
 }  // namespace vx::catalogue

@@ -21,6 +21,7 @@
 #include "font_entry.hpp"
 #include "platform/font_file.hpp"
 #include "platform/platform.hpp"
+#include "platform/profile_access.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -113,6 +114,16 @@ class KeyList {
 // same names that fit whole when a growth cannot be allocated.
 [[nodiscard]] KeyList key_list_of(const platform::ProfileEntries& entries) noexcept;
 
+// The names the catalogue gives `face` under `language`: its family name as
+// face_family_name chooses it (FreeType's family name when the face has no
+// record of its own, cut to the field), its style (FreeType's, else
+// "Regular"). False, the fields untouched, when the face has no family name
+// at all. The converter comes from `converters` when given (borrowed). The
+// cache's records and the tool's face keys are named by it.
+[[nodiscard]] bool face_names(FT_Face face, Language language, char (&family)[kNameSize],
+                              char (&style)[kNameSize],
+                              NameConverters* converters = nullptr) noexcept;
+
 // Makes the record of face `index` of the font file `path` into `record`,
 // opening the face with `library` from `file` (`path` opened once by the
 // caller, whose status the record keeps), its family name converted with
@@ -147,6 +158,11 @@ class OpenCache {
 
   // The open profile: a file profile's handle, or HINI_USERPROFILE.
   [[nodiscard]] platform::HINI handle() const noexcept { return ini_; }
+  // Ends the read scope and commits the records: the file profile is
+  // closed, the user profile's batch ends. kNone when the records are in
+  // the file, else why none of them is. Once; the destructor closes a cache
+  // not closed before.
+  [[nodiscard]] platform::ProfileFailure close() noexcept;
   [[nodiscard]] FT_Library library() const noexcept { return library_; }
 
   // The record of face `index` of `path`: the stored one while it names
@@ -174,6 +190,7 @@ class OpenCache {
   NameConverters converters_;  // shared by the faces read afresh
   platform::HINI ini_ = platform::kNoProfile;
   bool user_profile_batch_ = false;
+  bool closed_ = false;
   // The stored records in key-list order, read in one pass when the profile
   // opened. A scan of unchanged fonts asks for them in that very order; the
   // first record asked for out of it (or not read so at all) sends every
@@ -193,9 +210,9 @@ void copy_family_field(char (&field)[kNameSize], const char* name) noexcept;
 // (found as cache_location finds it: a missing one is not created), so that
 // the build reads every face afresh. Call it between builds, never while an
 // OpenCache lives. False when that profile cannot be opened or the records
-// could not all be deleted (WinGetLastError then tells why, and the records
-// are as they were: the deletions are one commit); true when there is no
-// cache profile yet.
-[[nodiscard]] bool cache_drop_records() noexcept;
+// could not all be deleted (`why`, when given, then tells the first
+// failure, and the records are as they were: the deletions are one commit);
+// true when there is no cache profile yet.
+[[nodiscard]] bool cache_drop_records(platform::ProfileFailure* why = nullptr) noexcept;
 
 }  // namespace vx::catalogue

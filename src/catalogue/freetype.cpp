@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 
 namespace vx::catalogue {
 
@@ -38,9 +40,11 @@ namespace {
 // One face's stream over a font file. FreeType calls close_stream once, when
 // the face is done or could not be opened, whichever comes.
 struct FaceStream {
-  FT_StreamRec rec;
-  platform::FontFile* file;
-  bool owns_file;
+  FT_StreamRec rec{};
+  // The file read: &owned, or a caller's file that outlives the face.
+  platform::FontFile* file = nullptr;
+  // The face's own file (open_face), closed with the stream.
+  platform::FontFile owned;
   // FreeType reads the table directory 16 bytes at a time, with a look at
   // a table far off in between: small reads are served from two read-ahead
   // blocks, the one used less recently refilled on a miss.
@@ -51,8 +55,27 @@ struct FaceStream {
     unsigned char bytes[kAhead];
   };
   Block blocks[2];
-  std::size_t recent;  // the block that served last
+  std::size_t recent = 0;  // the block that served last
 };
+
+struct StreamFree {
+  void operator()(FaceStream* fs) const noexcept {
+    fs->~FaceStream();
+    deallocate(fs);
+  }
+};
+using StreamPtr = std::unique_ptr<FaceStream, StreamFree>;
+
+// A stream with empty read-ahead blocks and no file yet; null when it
+// cannot be allocated.
+StreamPtr make_stream() noexcept {
+  void* const block = allocate(sizeof(FaceStream));
+  if (block == nullptr) return nullptr;
+  StreamPtr fs(new (block) FaceStream);
+  fs->blocks[0].length = 0;
+  fs->blocks[1].length = 0;
+  return fs;
+}
 
 unsigned long read_stream(FT_Stream stream, unsigned long offset, unsigned char* buffer,
                           unsigned long count) {
@@ -77,40 +100,18 @@ unsigned long read_stream(FT_Stream stream, unsigned long offset, unsigned char*
 }
 
 void close_stream(FT_Stream stream) {
-  auto* fs = static_cast<FaceStream*>(stream->descriptor.pointer);
-  if (fs->owns_file) {
-    fs->file->~FontFile();
-    deallocate(fs->file);
-  }
-  fs->~FaceStream();
-  deallocate(fs);
+  StreamFree{}(static_cast<FaceStream*>(stream->descriptor.pointer));
 }
 
-// Face `index` of `file` (-1: only the face count), read through a stream
-// of its own. With owns_file, the file is the face's and goes with it (also
-// when no face is made).
-FacePtr open_stream_face(FT_Library library, platform::FontFile* file, bool owns_file,
-                         FT_Long index) noexcept {
-  void* const block = allocate(sizeof(FaceStream));
-  if (block == nullptr) {
-    if (owns_file) {
-      file->~FontFile();
-      deallocate(file);
-    }
-    return nullptr;
-  }
-  auto* fs = new (block) FaceStream;
-  fs->rec = FT_StreamRec{};
-  fs->file = file;
-  fs->owns_file = owns_file;
-  fs->blocks[0].length = 0;
-  fs->blocks[1].length = 0;
-  fs->recent = 0;
+// Face `index` of the stream's file (-1: only the face count); the stream
+// goes to the face (or is closed when no face is made).
+FacePtr open_stream_face(FT_Library library, StreamPtr stream, FT_Long index) noexcept {
+  FaceStream* const fs = stream.release();  // FreeType closes it, on failure too
   FT_StreamRec& rec = fs->rec;
-  rec.size = static_cast<unsigned long>(file->size());
+  rec.size = static_cast<unsigned long>(fs->file->size());
   rec.descriptor.pointer = fs;
   rec.close = close_stream;
-  const unsigned char* bytes = index >= 0 ? file->mapping() : nullptr;
+  const unsigned char* bytes = index >= 0 ? fs->file->mapping() : nullptr;
   if (bytes != nullptr)
     rec.base = const_cast<unsigned char*>(bytes);  // FreeType only reads a memory stream
   else
@@ -119,7 +120,6 @@ FacePtr open_stream_face(FT_Library library, platform::FontFile* file, bool owns
   args.flags = FT_OPEN_STREAM;
   args.stream = &rec;
   FT_Face face = nullptr;
-  // FreeType closes the stream on failure too.
   if (FT_Open_Face(library, &args, index, &face) != 0) return nullptr;
   return FacePtr(face);
 }
@@ -132,15 +132,10 @@ FT_Long face_count(const FacePtr& face) noexcept {
 
 FacePtr open_face(FT_Library library, const char* path, FT_Long index) noexcept {
   if (library == nullptr || path == nullptr) return nullptr;
-  void* const block = allocate(sizeof(platform::FontFile));
-  if (block == nullptr) return nullptr;
-  auto* file = new (block) platform::FontFile();
-  if (!file->open(path)) {
-    file->~FontFile();
-    deallocate(file);
-    return nullptr;
-  }
-  return open_stream_face(library, file, true, index);
+  StreamPtr fs = make_stream();
+  if (!fs || !fs->owned.open(path)) return nullptr;
+  fs->file = &fs->owned;
+  return open_stream_face(library, std::move(fs), index);
 }
 
 FT_Long count_faces(FT_Library library, const char* path) noexcept {
@@ -149,7 +144,10 @@ FT_Long count_faces(FT_Library library, const char* path) noexcept {
 
 FacePtr open_file_face(FT_Library library, platform::FontFile& file, FT_Long index) noexcept {
   if (library == nullptr) return nullptr;
-  return open_stream_face(library, &file, false, index);
+  StreamPtr fs = make_stream();
+  if (!fs) return nullptr;
+  fs->file = &file;
+  return open_stream_face(library, std::move(fs), index);
 }
 
 FT_Long count_file_faces(FT_Library library, platform::FontFile& file) noexcept {

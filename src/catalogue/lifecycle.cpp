@@ -6,6 +6,7 @@
 #include "catalogue/lifecycle.hpp"
 
 #include "catalogue/cache_profile.hpp"
+#include "catalogue/catalogue.hpp"
 #include "catalogue/freetype.hpp"
 #include "catalogue/other_names.hpp"
 #include "catalogue/scan.hpp"
@@ -14,18 +15,11 @@
 #include "platform/platform.hpp"
 
 #include <ctime>
+#include <utility>
 
 namespace vx::catalogue {
 
 namespace {
-
-void release_list(FontEntry* first) noexcept {
-  while (first != nullptr) {
-    FontEntry* const next = first->next;
-    deallocate(first);
-    first = next;
-  }
-}
 
 // Frees a build that is neither current nor held: its FreeType object, its
 // marker, its entries (the blocks that hold them) and the record.
@@ -42,9 +36,14 @@ void release_unheld(BuildHold* hold) noexcept {
   release_build(reinterpret_cast<Build*>(hold));  // hold is the record's first member
 }
 
-// Ends a build's time as current, once what it owns is in the record: it
-// goes at once when no pattern holds it, else its last pattern releases it.
+// The record of a list that tests install while no build is current: it
+// owns nothing, counts no pattern and is never released.
+constinit Build g_unowned{};
+
+// Ends a build's time as current: it goes at once when no pattern holds it,
+// else its last pattern releases it.
 void retire(Build* b) noexcept {
+  if (b == nullptr || b == &g_unowned) return;
   if (b->hold.holders == 0) {
     release_build(b);
     return;
@@ -52,16 +51,10 @@ void retire(Build* b) noexcept {
   b->hold.release_when_unheld = release_unheld;
 }
 
-// The marker of a complete build. The one it replaces goes with the previous
-// build, or is released when there is none; either way it is still held
-// while the new block is allocated, so the two addresses differ.
-void install_marker(Build* previous) noexcept {
-  void* const marker = allocate(1);
-  if (previous != nullptr)
-    previous->init_marker = g_state.init_marker;
-  else
-    deallocate(g_state.init_marker);
-  g_state.init_marker = marker;
+void set_list(Build& b, EntryList list) noexcept {
+  b.first_entry = list.first;
+  b.last_entry = list.last;
+  b.entry_count = count_entries(list.first);
 }
 
 }  // namespace
@@ -77,41 +70,29 @@ bool init() noexcept {
     deallocate(fresh);
     return false;
   }
-  // The previous build takes its FreeType object and list along; whatever
-  // state holds them belongs to g_state.build (null only when there are
-  // none).
+  fresh->ft_library = library.release();
   name_index_forget();  // it indexes the list that is about to change
   Build* const previous = g_state.build;
-  if (previous != nullptr) {
-    previous->ft_library = g_state.ft_library;
-    previous->first_entry = g_state.first_entry;
-    previous->entry_blocks = g_state.entry_blocks;
-  }
   g_state.build = fresh;
-  g_state.ft_library = library.release();
-  g_state.first_entry = nullptr;
-  g_state.last_entry = nullptr;
-  g_state.entry_blocks = nullptr;
-  g_state.entry_count = 0;
 
   EntryList list{nullptr, nullptr};
   EntryBlocks blocks;
   bool scanned = false;
   bool pruned = false;
   {
-    OpenCache cache(g_state.ft_library);
-    g_state.cache_profile = cache.handle();
+    OpenCache cache(fresh->ft_library);
     scanned = scan_installed_fonts(cache, list, blocks);
     pruned = scanned && cache.prune(list.first);
-  }  // closed: the build's records are committed
-  g_state.cache_profile = platform::HINI_USERPROFILE;
-  g_state.first_entry = list.first;
-  g_state.last_entry = list.last;
-  g_state.entry_blocks = blocks.take();
-  g_state.entry_count = count_entries(list.first);
+    fresh->cache_failure = cache.close();  // the build's records are committed
+  }
+  set_list(*fresh, list);
+  fresh->entry_blocks = blocks.take();
   if (!scanned) {
-    // The marker stays the current one, so the previous build goes without it.
-    if (previous != nullptr) retire(previous);
+    // The library stays initialised as it was: the previous build's marker
+    // passes to this one, so the previous build goes without it.
+    if (previous != nullptr && previous != &g_unowned)
+      fresh->init_marker = std::exchange(previous->init_marker, nullptr);
+    retire(previous);
     return false;
   }
   // What SQLite and the key lists hold served the scan; the catalogue
@@ -119,34 +100,16 @@ bool init() noexcept {
   platform::profiles_release_memory(/*close_user_profile=*/false);
   // A prune that could not list the records leaves the scan time as it was.
   if (pruned) g_state.scan_time = platform::clock_now();
-  install_marker(previous);
-  if (previous != nullptr) retire(previous);
+  // Allocated while the previous build's marker still lives, so that the
+  // two addresses differ; without one the library stays uninitialised.
+  fresh->init_marker = allocate(1);
+  retire(previous);
   return true;
 }
 
 void fini() noexcept {
   name_index_forget();
-  if (Build* const current = g_state.build) {
-    current->ft_library = g_state.ft_library;
-    current->first_entry = g_state.first_entry;
-    current->entry_blocks = g_state.entry_blocks;
-    current->init_marker = g_state.init_marker;
-    g_state.build = nullptr;
-    retire(current);
-  } else {
-    // No build, so nothing that patterns hold: at most the marker of a
-    // reinitialize whose init could not start.
-    if (g_state.ft_library != nullptr) FT_Done_FreeType(g_state.ft_library);
-    deallocate(g_state.init_marker);
-    release_list(g_state.first_entry);
-    EntryBlocks::release_entry_blocks(g_state.entry_blocks);
-  }
-  g_state.ft_library = nullptr;
-  g_state.init_marker = nullptr;
-  g_state.first_entry = nullptr;
-  g_state.last_entry = nullptr;
-  g_state.entry_blocks = nullptr;
-  g_state.entry_count = 0;
+  retire(std::exchange(g_state.build, nullptr));
   // The user profile's connection is opened again by the next build.
   platform::profiles_release_memory(/*close_user_profile=*/true);
 }
@@ -155,8 +118,12 @@ bool reinitialize() noexcept {
   void* const marker = allocate(1);
   fini();
   const bool built = init();
-  deallocate(g_state.init_marker);
-  g_state.init_marker = marker;
+  if (g_state.build != nullptr) {
+    deallocate(g_state.build->init_marker);
+    g_state.build->init_marker = marker;
+  } else {
+    deallocate(marker);  // init could not start: nothing to mark
+  }
   return built;
 }
 
@@ -166,11 +133,12 @@ bool bring_up_to_date() noexcept {
 }
 
 void start_if_needed() noexcept {
-  if (g_state.init_marker == nullptr) (void)init();
+  if (!initialised()) (void)init();
 }
 
 void attach_entry(FcPattern& p, const FontEntry& e) noexcept {
-  BuildHold* const current = g_state.build != nullptr ? &g_state.build->hold : nullptr;
+  Build* const b = g_state.build;
+  BuildHold* const current = b != nullptr && b != &g_unowned ? &b->hold : nullptr;
   hold(current);
   drop(p.build);
   // The pattern may write the entry's index (FC_INDEX), and the catalogue
@@ -181,10 +149,12 @@ void attach_entry(FcPattern& p, const FontEntry& e) noexcept {
 
 EntryList entries_set_for_testing(EntryList list) noexcept {
   name_index_forget();
-  const EntryList before{g_state.first_entry, g_state.last_entry};
-  g_state.first_entry = list.first;
-  g_state.last_entry = list.last;
-  g_state.entry_count = count_entries(list.first);
+  if (g_state.build == nullptr) g_state.build = &g_unowned;
+  Build& b = *g_state.build;
+  const EntryList before{b.first_entry, b.last_entry};
+  set_list(b, list);
+  // Putting back the empty list of no build leaves no build.
+  if (&b == &g_unowned && list.first == nullptr) g_state.build = nullptr;
   return before;
 }
 

@@ -14,6 +14,8 @@
 #include FT_SFNT_NAMES_H
 
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace vx::catalogue {
@@ -23,7 +25,6 @@ namespace {
 constexpr std::uint8_t kNamesVersion = 1;
 constexpr std::size_t kHeaderSize = 14;
 constexpr std::size_t kValueRoom = kHeaderSize + kFaceNamesRoom;
-constexpr platform::HAB kAnchor = 1;
 
 // Whether the packed names hold `name` (ignoring ASCII case).
 bool packed_holds(const char* packed, std::size_t size, const char* name) noexcept {
@@ -74,8 +75,9 @@ void names_store(platform::HINI cache, const char* key, FT_Face face, Language l
   std::memcpy(value + 6, status + platform::kStatusMtimeOffset, 8);
   const std::size_t size = face_other_names(
       face, &converters, reinterpret_cast<char*>(value + kHeaderSize), kFaceNamesRoom);
-  (void)platform::PrfWriteProfileData(cache, kNamesApp, key, value,
-                                      static_cast<platform::ULONG>(kHeaderSize + size));
+  (void)platform::profile_write(
+      cache, kNamesApp, key,
+      std::string_view(reinterpret_cast<const char*>(value), kHeaderSize + size));
 }
 
 namespace {
@@ -90,8 +92,11 @@ class NamesReader {
       case CacheKind::kToBeCreated: return;  // no cache yet, so no values
       case CacheKind::kUserProfile: ini_ = platform::HINI_USERPROFILE; break;
       case CacheKind::kExisting:
-        ini_ = platform::PrfOpenProfile(kAnchor, where.name);
-        owned_ = ini_ != platform::kNoProfile;
+        if (const platform::ProfileResult<platform::HINI> opened =
+                platform::profile_open(where.name)) {
+          ini_ = *opened;
+          owned_ = true;
+        }
         break;
     }
     if (ini_ != platform::kNoProfile) platform::profile_reads_begin(ini_);
@@ -99,7 +104,7 @@ class NamesReader {
   ~NamesReader() {
     if (ini_ == platform::kNoProfile) return;
     platform::profile_reads_end(ini_);
-    if (owned_) (void)platform::PrfCloseProfile(ini_);
+    if (owned_) (void)platform::profile_close(ini_);
   }
   NamesReader(const NamesReader&) = delete;
   NamesReader& operator=(const NamesReader&) = delete;
@@ -114,19 +119,23 @@ class NamesReader {
     if (!format_cache_key(path, index, key)) return false;
     std::uint8_t now[platform::kStatusSize];
     if (!platform::file_status(path, now)) return false;
-    platform::ULONG length = kValueRoom;
-    if (!platform::PrfQueryProfileData(ini_, kNamesApp, key, value, &length) ||
-        length < kHeaderSize || length > kValueRoom || value[0] != kNamesVersion ||
-        std::memcmp(value + 2, now + platform::kStatusIdentityOffset, 4) != 0 ||
-        std::memcmp(value + 6, now + platform::kStatusMtimeOffset, 8) != 0)
+    const platform::ProfileResult<std::string_view> stored =
+        platform::profile_lookup(ini_, kNamesApp, key, scratch_);
+    if (!stored || stored->size() < kHeaderSize || stored->size() > kValueRoom) return false;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(stored->data());
+    if (bytes[0] != kNamesVersion ||
+        std::memcmp(bytes + 2, now + platform::kStatusIdentityOffset, 4) != 0 ||
+        std::memcmp(bytes + 6, now + platform::kStatusMtimeOffset, 8) != 0)
       return false;
-    *size = length;
+    std::memcpy(value, bytes, stored->size());
+    *size = stored->size();
     return true;
   }
 
  private:
   platform::HINI ini_ = platform::kNoProfile;
   bool owned_ = false;
+  std::string scratch_;  // a value read from the store, reused
 };
 
 // The packed names of a value, cut at its last whole name.

@@ -26,7 +26,7 @@ bool copy_name(char*& slot, const char* name) noexcept {
 
 FcPattern* query_file(const char* file, unsigned int index, int* count) noexcept {
   if (count != nullptr) *count = 0;
-  const FacePtr face = open_face(g_state.ft_library, file, static_cast<FT_Long>(index));
+  const FacePtr face = open_face(current().ft_library, file, static_cast<FT_Long>(index));
   if (!face) return nullptr;
   if (count != nullptr)
     *count = face->num_faces > INT_MAX ? INT_MAX : static_cast<int>(face->num_faces);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace vx::catalogue {
@@ -98,8 +99,8 @@ bool scan_installed_fonts(OpenCache& cache, EntryList& list, EntryBlocks& blocks
     scan_file(cache, list, blocks, path);
   };
   // The font list and its values come from one read of the table: its keys
-  // and values in key order, each value taken as PrfQueryProfileString
-  // gives it (up to its first NUL, cut to the value buffer).
+  // and values in key order, each value taken as a string (up to its first
+  // NUL, cut to the value buffer).
   platform::ProfileEntries fonts;
   if (platform::profile_read_entries(HINI_USERPROFILE, kInstalledFontsApp, fonts)) {
     const KeyList keys = key_list_of(fonts);
@@ -118,13 +119,19 @@ bool scan_installed_fonts(OpenCache& cache, EntryList& list, EntryBlocks& blocks
     const platform::ProfileReadScope font_list_reads(HINI_USERPROFILE);
     const KeyList keys = profile_list_keys(HINI_USERPROFILE, kInstalledFontsApp);
     if (!keys) return false;
+    std::string scratch;  // a value read from the store, reused
     keys.for_each([&](const char* key) {
       // One byte more than a path holds, to tell a value that fits from one
       // that the query had to cut.
-      char value[kPathSize + 1] = "";  // a query that fails leaves it empty
-      (void)platform::PrfQueryProfileString(HINI_USERPROFILE, kInstalledFontsApp, key, "", value,
-                                            sizeof value);
-      value[kPathSize] = 0;
+      char value[kPathSize + 1] = "";  // a read that fails leaves it empty
+      const platform::ProfileResult<std::string_view> stored =
+          platform::profile_lookup(HINI_USERPROFILE, kInstalledFontsApp, key, scratch);
+      if (stored) {
+        // As a string the value ends at its first NUL.
+        const std::size_t n = ::strnlen(stored->data(), std::min(stored->size(), kPathSize));
+        std::memcpy(value, stored->data(), n);
+        value[n] = 0;
+      }
       scan_value(value);
     });
   }

@@ -8,9 +8,15 @@ namespace vx::catalogue {
 
 constinit LibraryState g_state{};
 
-EntryRange entries() noexcept { return EntryRange{g_state.first_entry}; }
+namespace {
+constexpr Build kNoBuild{};
+}  // namespace
 
-std::size_t entry_count() noexcept { return g_state.entry_count; }
+const Build& current() noexcept { return g_state.build != nullptr ? *g_state.build : kNoBuild; }
+
+EntryRange entries() noexcept { return EntryRange{current().first_entry}; }
+
+std::size_t entry_count() noexcept { return current().entry_count; }
 
 std::size_t count_entries(const FontEntry* first) noexcept {
   std::size_t n = 0;
@@ -18,6 +24,6 @@ std::size_t count_entries(const FontEntry* first) noexcept {
   return n;
 }
 
-bool initialised() noexcept { return g_state.init_marker != nullptr; }
+bool initialised() noexcept { return current().init_marker != nullptr; }
 
 }  // namespace vx::catalogue

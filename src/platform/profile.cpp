@@ -6,6 +6,7 @@
 
 #include "platform/last_error.hpp"
 #include "platform/platform.hpp"
+#include "platform/profile_access.hpp"
 #include "platform/profile_table.hpp"
 #include "platform/system_calls.hpp"
 
@@ -23,8 +24,8 @@ namespace vx::platform {
 namespace {
 
 template <class R>
-R fail(ULONG error, R result) noexcept {
-  set_last_error(error);
+R fail(ProfileFailure why, R result) noexcept {
+  set_last_error(error_of(why));
   return result;
 }
 
@@ -34,22 +35,13 @@ R succeed(R result) noexcept {
   return result;
 }
 
-// The error of a failed store call on `p`, which from then on may be treated
-// as one that fails at open (note_failure): p must not be used after this.
-template <class R>
-R fail_store(Profile& p, R result) noexcept {
-  const ULONG error = error_of(p.failure());
-  note_failure(p);
-  return fail(error == NO_ERROR ? kErrorStore : error, result);
-}
-
 // Runs a profile call; an allocation failure becomes its failure result.
 template <class R, class F>
 R profile_call(R on_failure, F&& body) noexcept {
   try {
     return body();
   } catch (...) {
-    set_last_error(kErrorNoMemory);
+    set_last_error(error_of(ProfileFailure::kNoMemory));
     return on_failure;
   }
 }
@@ -88,7 +80,7 @@ ULONG copy_key_list(std::string_view names, char* buffer, ULONG size) noexcept {
     return succeed(static_cast<ULONG>(out));
   }
   std::memset(buffer + out, 0, size - out);
-  return fail(PMERR_BUFFER_TOO_SMALL, static_cast<ULONG>(out));
+  return fail(ProfileFailure::kTooSmall, static_cast<ULONG>(out));
 }
 
 }  // namespace
@@ -96,12 +88,8 @@ ULONG copy_key_list(std::string_view names, char* buffer, ULONG size) noexcept {
 std::uint64_t profile_key_list_queries() noexcept { return Profile::g_key_list_queries; }
 
 HINI PrfOpenProfile(HAB, const char* name) noexcept {
-  return profile_call(kNoProfile, [&] {
-    if (!valid_name(name)) return fail(kErrorInvalidArgument, kNoProfile);
-    ProfileFailure why = ProfileFailure::kNone;
-    const HINI handle = open_file_profile(profile_file_name(name), why);
-    return handle == kNoProfile ? fail(error_of(why), kNoProfile) : succeed(handle);
-  });
+  const ProfileResult<HINI> opened = profile_open(name);
+  return opened ? succeed(*opened) : fail(opened.failure(), kNoProfile);
 }
 
 ULONG profile_last_refusal(std::string& name) noexcept {
@@ -126,108 +114,71 @@ ProfileProbe profile_probe(const char* name) noexcept {
 }
 
 BOOL PrfCloseProfile(HINI ini) noexcept {
-  return profile_call(BOOL{0}, [&] {
-    const std::unique_ptr<Profile> profile = take_file_profile(ini);
-    if (profile == nullptr) return fail(kErrorInvalidHandle, BOOL{0});
-    // The handle is gone either way; a batch that cannot be committed is
-    // reported here.
-    if (!profile->flush()) return fail_store(*profile, BOOL{0});
-    return succeed(BOOL{1});
-  });
+  const ProfileFailure why = profile_close(ini);
+  return why == ProfileFailure::kNone ? succeed(BOOL{1}) : fail(why, BOOL{0});
 }
 
 ULONG PrfQueryProfileString(HINI ini, const char* app, const char* key, const char* fallback,
                             void* buffer, ULONG buffer_size) noexcept {
-  return profile_call(ULONG{0}, [&] {
-    if (!valid_name(app) || buffer == nullptr || (key != nullptr && key[0] == '\0')) {
-      return fail(kErrorInvalidArgument, ULONG{0});
-    }
-    auto* out = static_cast<char*>(buffer);
-    const Target t = resolve(ini);
-    if (!t.valid) return fail(kErrorInvalidHandle, ULONG{0});
-    if (key == nullptr) {
-      if (t.unavailable) return copy_key_list(std::string_view(), out, buffer_size);
-      const std::string* names = t.profile->key_list(app);
-      if (names == nullptr) return fail_store(*t.profile, ULONG{0});
-      return copy_key_list(*names, out, buffer_size);
-    }
-    std::string scratch;
-    std::string_view value;
-    const Lookup found =
-        t.unavailable ? Lookup::kAbsent : t.profile->read(app, key, scratch, value);
-    if (found == Lookup::kFailed) return fail_store(*t.profile, ULONG{0});
-    if (found == Lookup::kFound) {
-      // As a string the value ends at its first NUL.
-      const std::size_t n = ::strnlen(value.data(), value.size());
-      return succeed(copy_text(value.data(), n, out, buffer_size));
-    }
-    if (fallback != nullptr)
-      return succeed(copy_text(fallback, std::strlen(fallback), out, buffer_size));
-    copy_text("", 0, out, buffer_size);
-    return fail(kErrorNotFound, ULONG{0});
-  });
+  if (!valid_name(app) || buffer == nullptr || (key != nullptr && key[0] == '\0'))
+    return fail(ProfileFailure::kInvalidArgument, ULONG{0});
+  auto* out = static_cast<char*>(buffer);
+  if (key == nullptr) {
+    const ProfileResult<std::string_view> names = profile_key_names(ini, app);
+    if (!names) return fail(names.failure(), ULONG{0});
+    return copy_key_list(*names, out, buffer_size);
+  }
+  std::string scratch;
+  const ProfileResult<std::string_view> value = profile_lookup(ini, app, key, scratch);
+  if (value) {
+    // As a string the value ends at its first NUL.
+    const std::size_t n = ::strnlen(value->data(), value->size());
+    return succeed(copy_text(value->data(), n, out, buffer_size));
+  }
+  if (value.failure() != ProfileFailure::kNotFound) return fail(value.failure(), ULONG{0});
+  if (fallback != nullptr)
+    return succeed(copy_text(fallback, std::strlen(fallback), out, buffer_size));
+  copy_text("", 0, out, buffer_size);
+  return fail(ProfileFailure::kNotFound, ULONG{0});
 }
 
 BOOL PrfQueryProfileData(HINI ini, const char* app, const char* key, void* buffer,
                          ULONG* length) noexcept {
-  return profile_call(BOOL{0}, [&] {
-    if (length == nullptr) return fail(kErrorInvalidArgument, BOOL{0});
-    const ULONG room = *length;
-    *length = 0;
-    if (!valid_name(app) || !valid_name(key) || (buffer == nullptr && room > 0)) {
-      return fail(kErrorInvalidArgument, BOOL{0});
-    }
-    const Target t = resolve(ini);
-    if (!t.valid) return fail(kErrorInvalidHandle, BOOL{0});
-    if (t.unavailable) return fail(kErrorNotFound, BOOL{0});
-    std::string scratch;
-    std::string_view value;
-    const Lookup found = t.profile->read(app, key, scratch, value);
-    if (found == Lookup::kFailed) return fail_store(*t.profile, BOOL{0});
-    if (found == Lookup::kAbsent) return fail(kErrorNotFound, BOOL{0});
-    // A value that does not fit is not cut: a cut one would pass as whole.
-    if (value.size() > room) return fail(PMERR_BUFFER_TOO_SMALL, BOOL{0});
-    if (!value.empty()) std::memcpy(buffer, value.data(), value.size());
-    *length = static_cast<ULONG>(value.size());
-    return succeed(BOOL{1});
-  });
+  if (length == nullptr) return fail(ProfileFailure::kInvalidArgument, BOOL{0});
+  const ULONG room = *length;
+  *length = 0;
+  if (!valid_name(app) || !valid_name(key) || (buffer == nullptr && room > 0))
+    return fail(ProfileFailure::kInvalidArgument, BOOL{0});
+  std::string scratch;
+  const ProfileResult<std::string_view> value = profile_lookup(ini, app, key, scratch);
+  if (!value) return fail(value.failure(), BOOL{0});
+  // A value that does not fit is not cut: a cut one would pass as whole.
+  if (value->size() > room) return fail(ProfileFailure::kTooSmall, BOOL{0});
+  if (!value->empty()) std::memcpy(buffer, value->data(), value->size());
+  *length = static_cast<ULONG>(value->size());
+  return succeed(BOOL{1});
 }
 
 BOOL PrfWriteProfileData(HINI ini, const char* app, const char* key, const void* data,
                          ULONG length) noexcept {
-  return profile_call(BOOL{0}, [&] {
-    if (!valid_name(app) || !valid_name(key) || (data == nullptr && length > 0)) {
-      return fail(kErrorInvalidArgument, BOOL{0});
-    }
-    const Target t = resolve(ini);
-    if (!t.valid) return fail(kErrorInvalidHandle, BOOL{0});
-    if (t.unavailable) return fail(user_profile_error(), BOOL{0});
-    if (t.profile->read_only()) return fail(kErrorReadOnly, BOOL{0});
-    const std::string_view app_name(app);
-    const std::string_view key_name(key);
-    if (app_name.size() + key_name.size() + length > t.profile->max_row()) {
-      return fail(kErrorInvalidArgument, BOOL{0});
-    }
-    const std::string_view value(static_cast<const char*>(data), data != nullptr ? length : 0);
-    const bool batched = ini != HINI_USERPROFILE || user_batch_open();
-    if (!t.profile->write(app_name, key_name, data != nullptr ? &value : nullptr, batched)) {
-      return fail_store(*t.profile, BOOL{0});
-    }
-    return succeed(BOOL{1});
-  });
+  if (data == nullptr && length > 0) return fail(ProfileFailure::kInvalidArgument, BOOL{0});
+  const std::string_view value(static_cast<const char*>(data), data != nullptr ? length : 0);
+  const ProfileFailure why = profile_write(ini, app, key, data != nullptr ? &value : nullptr);
+  return why == ProfileFailure::kNone ? succeed(BOOL{1}) : fail(why, BOOL{0});
 }
 
 bool profile_read_entries(HINI ini, const char* app, ProfileEntries& out) noexcept {
   const bool read = profile_call(false, [&] {
     out.bytes.clear();
     out.rows.clear();
-    if (!valid_name(app)) return fail(kErrorInvalidArgument, false);
+    if (!valid_name(app)) return fail(ProfileFailure::kInvalidArgument, false);
     const Target t = resolve(ini);
-    if (!t.valid) return fail(kErrorInvalidHandle, false);
-    if (t.unavailable) return fail(user_profile_error(), false);
+    if (!t.valid) return fail(ProfileFailure::kInvalidHandle, false);
+    if (t.unavailable) return fail(user_profile_failure(), false);
     std::vector<ProfileStore::Row> rows;
     out.bytes.reserve(kEntriesFirstBytes);
-    if (!t.profile->read_entries(app, out.bytes, rows)) return fail(kErrorStore, false);
+    if (!t.profile->read_entries(app, out.bytes, rows))
+      return fail(ProfileFailure::kUnusable, false);
     out.rows.reserve(rows.size());
     for (const ProfileStore::Row& r : rows)
       out.rows.push_back({r.key_at, r.key_size, r.value_at, r.value_size});
@@ -257,25 +208,15 @@ void profile_batch_begin(HINI ini) noexcept {
 }
 
 bool profile_batch_end(HINI ini) noexcept {
-  return profile_call(false, [&] {
-    bool lost = false;
-    if (ini == HINI_USERPROFILE && user_batch_end(lost)) return true;  // the outer scope commits
-    Profile* p = find_open(ini);
-    if (p != nullptr && !p->flush()) return fail_store(*p, false);
-    return lost ? fail(kErrorStore, false) : true;
-  });
+  // A commit that succeeds leaves the last error as it was.
+  const ProfileFailure why = profile_batch_commit(ini);
+  return why == ProfileFailure::kNone || fail(why, false);
 }
 
 void profiles_release_memory(bool close_user_profile) noexcept {
   release_profile_memory(close_user_profile);
 }
 
-ULONG user_profile_state() noexcept {
-  return profile_call(kErrorNoMemory, [] {
-    const Target t = resolve(HINI_USERPROFILE);
-    if (t.unavailable) return user_profile_error();
-    return t.profile->read_only() ? kErrorReadOnly : NO_ERROR;
-  });
-}
+ULONG user_profile_state() noexcept { return error_of(user_profile_failure_now()); }
 
 }  // namespace vx::platform

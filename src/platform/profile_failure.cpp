@@ -30,6 +30,11 @@ constexpr FailureRow kFailures[] = {
     {ProfileFailure::kIo, kErrorIo, "an input/output error"},
     {ProfileFailure::kDenied, kErrorDenied, "permission denied"},
     {ProfileFailure::kNoMemory, kErrorNoMemory, "out of memory"},
+    // The call's own outcomes have no words: messages tell them in their own.
+    {ProfileFailure::kInvalidArgument, kErrorInvalidArgument, ""},
+    {ProfileFailure::kInvalidHandle, kErrorInvalidHandle, ""},
+    {ProfileFailure::kNotFound, kErrorNotFound, ""},
+    {ProfileFailure::kTooSmall, PMERR_BUFFER_TOO_SMALL, ""},
 };
 
 }  // namespace

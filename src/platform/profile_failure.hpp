@@ -21,6 +21,13 @@ enum class ProfileFailure {
   kIo,
   kDenied,
   kNoMemory,
+  // Outcomes of one call rather than of the file: an argument the call
+  // refuses, a handle that names no open profile, a key that is absent, a
+  // value or key list that does not fit the caller's buffer.
+  kInvalidArgument,
+  kInvalidHandle,
+  kNotFound,
+  kTooSmall,
 };
 
 // The error that WinGetLastError reports for the reason.

@@ -29,11 +29,11 @@ struct FileIdentity {
 constexpr int kDamagedKept = 8;
 
 struct ProfileTable {
-  Profile* first;        // profiles opened by PrfOpenProfile
-  Profile* user;         // the user profile, once it could be opened
-  ULONG user_error;      // why the user profile could not be opened, or NO_ERROR
-  int user_batches;      // open ProfileBatch scopes of the user profile
-  bool user_batch_lost;  // writes of the open batch were lost before its end
+  Profile* first;               // profiles opened by PrfOpenProfile
+  Profile* user;                // the user profile, once it could be opened
+  ProfileFailure user_failure;  // why the user profile could not be opened, or kNone
+  int user_batches;             // open ProfileBatch scopes of the user profile
+  bool user_batch_lost;         // writes of the open batch were lost before its end
   HINI last_handle;
   pid_t owner;        // the process that opened them
   bool fork_watched;  // the fork handler below is registered
@@ -159,7 +159,7 @@ bool environment_names(const std::string& path) noexcept {
 
 // The user profile for the name that the environment gives now; a changed
 // name opens the newly named file. Null when it cannot be opened, with the
-// reason in g_profiles.user_error. It may belong to another user (an
+// reason in g_profiles.user_failure. It may belong to another user (an
 // administrator's list that users read) and may be read-only.
 Profile* user_profile() {
   if (g_profiles.user != nullptr && environment_names(g_profiles.user->path()))
@@ -174,17 +174,17 @@ Profile* user_profile() {
     g_profiles.user_batch_lost = true;
   delete g_profiles.user;
   g_profiles.user = nullptr;
-  g_profiles.user_error = kErrorStore;
+  g_profiles.user_failure = ProfileFailure::kUnusable;
   if (path.empty()) return nullptr;
   if (is_default) make_parent_directories(path);
   ProfileFailure why = ProfileFailure::kNone;
   std::unique_ptr<ProfileStore> store = open_store(path, OpenRules{.allow_read_only = true}, why);
   if (store == nullptr) {
-    g_profiles.user_error = error_of(why);
+    g_profiles.user_failure = why;
     return nullptr;
   }
   g_profiles.user = new Profile(HINI_USERPROFILE, std::move(path), std::move(store));
-  g_profiles.user_error = NO_ERROR;
+  g_profiles.user_failure = ProfileFailure::kNone;
   return g_profiles.user;
 }
 
@@ -237,7 +237,7 @@ Target resolve(HINI handle) {
   return t;
 }
 
-ULONG user_profile_error() noexcept { return g_profiles.user_error; }
+ProfileFailure user_profile_failure() noexcept { return g_profiles.user_failure; }
 
 void note_refusal(const std::string& path, ProfileFailure why) noexcept {
   const std::size_t n = std::min(path.size(), sizeof g_profiles.refused_name - 1);
@@ -304,7 +304,7 @@ void note_failure(Profile& profile) noexcept {
   if (&profile == g_profiles.user && g_profiles.user_batches == 0) {
     // Its collected writes are lost with it, as the failed commit lost them.
     g_profiles.user = nullptr;
-    g_profiles.user_error = kErrorDamaged;
+    g_profiles.user_failure = ProfileFailure::kDamaged;
     delete &profile;
   }
 }

@@ -25,7 +25,7 @@ struct Target {
 // that the environment names now (opened again when that changed).
 [[nodiscard]] Target resolve(HINI handle);
 // Why the user profile could not be opened, after resolve said unavailable.
-ULONG user_profile_error() noexcept;
+ProfileFailure user_profile_failure() noexcept;
 // The open profile of a handle without opening anything (the user profile
 // only when it is open); null when there is none.
 Profile* find_open(HINI handle) noexcept;

@@ -115,6 +115,26 @@ const char* fallback_family(const char* lang) noexcept {
   return "Times New Roman";
 }
 
+std::optional<SortSelection> sort_select(const Request& request, const char* lang) noexcept {
+  // The retry keeps every other property of the request; the request view
+  // borrows the constant name, so it needs no copy.
+  const Request retry = [&] {
+    Request r = request;
+    r.family = fallback_family(lang);
+    return r;
+  }();
+  // The request and its retry by the first three passes come first, so that
+  // whatever they answer stays the answer; only when both find nothing do
+  // the later passes try them, in the same order.
+  for (const Passes passes : {Passes::kFirst, Passes::kLater}) {
+    for (const Request* r : {&request, &retry}) {
+      if (const auto chosen = select_entry(*r, nullptr, passes))
+        return SortSelection{*chosen, *r, r == &retry};
+    }
+  }
+  return std::nullopt;
+}
+
 FcFontSet* sort(const FcPattern* request, FcResult* result) noexcept {
   // Whenever null is returned memory was short: say so rather than report a
   // match that the caller cannot receive.
@@ -127,36 +147,14 @@ FcFontSet* sort(const FcPattern* request, FcResult* result) noexcept {
   if (result != nullptr) *result = FcResultMatch;
   if (request == nullptr) return set.release();
 
-  Request wanted = request_of(*request);
-  const Request asked = wanted;
-  // One retry, with every other property of the request kept. The request
-  // view borrows the constant name, so the retry needs no copy.
-  const Request retry = [&] {
-    Request r = wanted;
-    r.family = fallback_family(request->lang);
-    return r;
-  }();
-  // The request and its retry by the first three passes come first, so that
-  // whatever they answer stays the answer; only when both find nothing do
-  // the later passes try them, in the same order.
-  std::optional<Selection> chosen;
-  for (const Passes passes : {Passes::kFirst, Passes::kLater}) {
-    for (const Request* r : {&asked, &retry}) {
-      chosen = select_entry(*r, nullptr, passes);
-      if (chosen) {
-        wanted = *r;
-        break;
-      }
-    }
-    if (chosen) break;
-  }
+  const std::optional<SortSelection> chosen = sort_select(request_of(*request), request->lang);
   if (!chosen) {
     if (result != nullptr) *result = FcResultNoMatch;
     return set.release();
   }
   // Choosing comes before allocating, so a result that cannot be made never
   // turns into the fallback's answer.
-  PatternPtr found(make_result(*chosen->entry, wanted.pixelsize));
+  PatternPtr found(make_result(*chosen->selection.entry, chosen->request.pixelsize));
   if (found == nullptr || !pattern::font_set_add(set.get(), found.get())) return fail();
   (void)found.release();
   return set.release();

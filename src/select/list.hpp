@@ -3,6 +3,10 @@
 
 #include "vx.hpp"
 
+#include "select/match.hpp"
+
+#include <optional>
+
 namespace vx::select {
 
 // Set of new patterns, one per catalogue entry whose family contains
@@ -24,6 +28,19 @@ namespace vx::select {
 // The family retried by sort: "Times New Roman WT J" when lang contains "JA"
 // (any case), otherwise "Times New Roman". lang may be null.
 [[nodiscard]] const char* fallback_family(const char* lang) noexcept;
+
+// The search FcFontSort runs: the request, then the request with the
+// fallback family of `lang` (fallback_family; every other property kept),
+// by the first three passes; only when both find nothing, both by the later
+// two. The selection and the request that found it (`fallback` when the
+// retry did), or nothing. The tool's show --sort runs it too.
+struct SortSelection {
+  Selection selection;
+  Request request;
+  bool fallback;
+};
+[[nodiscard]] std::optional<SortSelection> sort_select(const Request& request,
+                                                       const char* lang) noexcept;
 
 // FcFontSort: a set holding the best match, or else the best match of the
 // request with its family replaced by fallback_family (tried once). An empty

@@ -29,15 +29,15 @@ constexpr std::uint8_t kFirstPassesMiss = 1;
 // highest score wins, and a perfect score ends the walk. Admit and
 // WeightAgrees are cheap tests of one entry (a prepared name test, one bit
 // test).
-template <class Sweep, class Admit, class WeightAgrees>
-std::optional<Selection> run_pass(Pass pass, SlantRange slant, Sweep sweep, Admit admit,
-                                  WeightAgrees weight_agrees, MatchObserver* observer) noexcept {
+template <class Sweep, class Admit, class ScoreOf>
+std::optional<Selection> run_pass(Pass pass, Sweep sweep, Admit admit, ScoreOf score_of,
+                                  MatchObserver* observer) noexcept {
   const FontEntry* best = nullptr;
   Score best_score{false, false};
   bool ended_early = false;
   sweep([&](const FontEntry& e, bool last) {
     if (!admit(e)) return true;
-    const Score score{weight_agrees(e.style_keys), slant_agrees(slant, e.style_keys)};
+    const Score score = score_of(e.style_keys);
     const bool better = best == nullptr || score.value() > best_score.value();
     if (observer != nullptr) observer->candidate(pass, e, score, better);
     if (!better) return true;
@@ -59,26 +59,24 @@ void sweep_catalogue(Visit&& visit) noexcept {
                 [&](const FontEntry& e) { return visit(e, e.next == nullptr); });
 }
 
-template <class Admit, class WeightAgrees>
-std::optional<Selection> run_catalogue_pass(Pass pass, SlantRange slant, Admit admit,
-                                            WeightAgrees weight_agrees,
+template <class Admit, class ScoreOf>
+std::optional<Selection> run_catalogue_pass(Pass pass, Admit admit, ScoreOf score_of,
                                             MatchObserver* observer) noexcept {
   return run_pass(
-      pass, slant, [](auto&& visit) { sweep_catalogue(visit); }, admit, weight_agrees, observer);
+      pass, [](auto&& visit) { sweep_catalogue(visit); }, admit, score_of, observer);
 }
 
 // A chain of the name index, every entry of it admitted.
-template <class WeightAgrees>
-std::optional<Selection> run_chain_pass(Pass pass, SlantRange slant,
-                                        const catalogue::NameIndex& index,
-                                        const StandInChain& chain, WeightAgrees weight_agrees,
+template <class ScoreOf>
+std::optional<Selection> run_chain_pass(Pass pass, const catalogue::NameIndex& index,
+                                        const StandInChain& chain, ScoreOf score_of,
                                         MatchObserver* observer) noexcept {
   const auto sweep = [&](auto&& visit) {
     std::uint32_t seen = 0;
     index.for_each(chain.head, [&](const FontEntry& e) { return visit(e, ++seen == chain.count); });
   };
   return run_pass(
-      pass, slant, sweep, [](const FontEntry&) { return true; }, weight_agrees, observer);
+      pass, sweep, [](const FontEntry&) { return true; }, score_of, observer);
 }
 
 void skip(MatchObserver* observer, Pass pass, PassSkip why) noexcept {
@@ -134,8 +132,8 @@ std::optional<Selection> later_passes(const NameKey& key, const char* family, Sl
     started(observer, Pass::kOtherName, nullptr);
     const WeightBand band = weight_band_of(weight);
     return run_chain_pass(
-        Pass::kOtherName, slant, *index, *chain,
-        [band](std::uint8_t keys) { return banded_weight_agrees(band, keys); }, observer);
+        Pass::kOtherName, *index, *chain,
+        [band, slant](std::uint8_t keys) { return banded_score(band, slant, keys); }, observer);
   }
   skip(observer, Pass::kOtherName, PassSkip::kNoOtherName);
 
@@ -152,8 +150,9 @@ std::optional<Selection> later_passes(const NameKey& key, const char* family, Sl
   if (observer != nullptr) observer->stand_in_chosen(*row, chain->family);
   started(observer, Pass::kStandIn, generic_group_of(family, GroupUse::kMatch));
   return run_chain_pass(
-      Pass::kStandIn, slant, *index, *chain,
-      [weight](std::uint8_t keys) { return bold_weight_agrees(weight, keys); }, observer);
+      Pass::kStandIn, *index, *chain,
+      [weight, slant](std::uint8_t keys) { return bold_only_score(weight, slant, keys); },
+      observer);
 }
 
 // Whether an earlier request of this name found nothing in the first three
@@ -181,7 +180,9 @@ std::optional<Selection> select_entry(const Request& request, MatchObserver* obs
   }
   const SlantRange slant = slant_range_of(request.slant);
   const std::int32_t weight = request.weight;
-  const auto bold_only = [weight](std::uint8_t keys) { return bold_weight_agrees(weight, keys); };
+  const auto bold_only = [weight, slant](std::uint8_t keys) {
+    return bold_only_score(weight, slant, keys);
+  };
 
   // The requested name is folded and hashed once for every entry's tests.
   const NameKey key(family);
@@ -194,17 +195,16 @@ std::optional<Selection> select_entry(const Request& request, MatchObserver* obs
   started(observer, Pass::kExactFamily, nullptr);
   const WeightBand band = weight_band_of(weight);
   if (auto s = run_catalogue_pass(
-          Pass::kExactFamily, slant, [&key](const FontEntry& e) { return key.equals(e); },
-          [band](std::uint8_t keys) { return banded_weight_agrees(band, keys); }, observer))
+          Pass::kExactFamily, [&key](const FontEntry& e) { return key.equals(e); },
+          [band, slant](std::uint8_t keys) { return banded_score(band, slant, keys); }, observer))
     return s;
 
   if (const GenericGroup* group = generic_group_of(family, GroupUse::kMatch)) {
     started(observer, Pass::kSubstitute, group);
     const SubstituteKey substitute(*group);
     if (auto s = run_catalogue_pass(
-            Pass::kSubstitute, slant,
-            [&substitute](const FontEntry& e) { return substitute.matches(e); }, bold_only,
-            observer))
+            Pass::kSubstitute, [&substitute](const FontEntry& e) { return substitute.matches(e); },
+            bold_only, observer))
       return s;
   } else {
     skip(observer, Pass::kSubstitute, PassSkip::kNotGeneric);
@@ -212,11 +212,15 @@ std::optional<Selection> select_entry(const Request& request, MatchObserver* obs
 
   started(observer, Pass::kContainment, nullptr);
   if (auto s = run_catalogue_pass(
-          Pass::kContainment, slant, [&key](const FontEntry& e) { return key.contained_in(e); },
-          bold_only, observer))
+          Pass::kContainment, [&key](const FontEntry& e) { return key.contained_in(e); }, bold_only,
+          observer))
     return s;
   if (passes == Passes::kFirst || !g_later_passes) return std::nullopt;
   return later_passes(key, family, slant, weight, observer);
+}
+
+Score style_score(const Request& request, const FontEntry& e) noexcept {
+  return banded_score(weight_band_of(request.weight), slant_range_of(request.slant), e.style_keys);
 }
 
 FcPattern* make_result(const FontEntry& winner, double pixelsize) noexcept {

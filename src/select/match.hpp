@@ -50,6 +50,18 @@ struct Score {
 };
 constexpr int kPerfectScore = 3;
 
+// The two scores the passes give an entry's style keys: with the banded
+// weight test (exact family, other name), and with the bold-only test
+// (substitute, containment, stand-in).
+[[nodiscard]] inline Score banded_score(WeightBand band, SlantRange slant,
+                                        std::uint8_t style_keys) noexcept {
+  return {banded_weight_agrees(band, style_keys), slant_agrees(slant, style_keys)};
+}
+[[nodiscard]] inline Score bold_only_score(std::int32_t weight, SlantRange slant,
+                                           std::uint8_t style_keys) noexcept {
+  return {bold_weight_agrees(weight, style_keys), slant_agrees(slant, style_keys)};
+}
+
 // What selection reads of a request pattern.
 struct Request {
   const char* family;  // null when absent
@@ -95,6 +107,10 @@ class MatchObserver {
 // family, substitute, containment), or only the later two (for a request
 // whose first three passes were run already and found nothing).
 enum class Passes : std::uint8_t { kAll, kFirst, kLater };
+
+// The score that the exact-family pass gives `e` for `request`; the tool
+// ranks the faces of a family by it.
+[[nodiscard]] Score style_score(const Request& request, const vx::FontEntry& e) noexcept;
 
 // Runs the passes over the catalogue list for `request`. Nothing when the
 // outline is false, the request has no family, or no pass admits an entry.

@@ -73,6 +73,24 @@ bool NameKey::contained_in(const FontEntry& e) const noexcept {
   return false;
 }
 
+const char* weight_band_word(WeightBand band) noexcept {
+  switch (band) {
+    case WeightBand::kLight: return "light";
+    case WeightBand::kRegular: return "regular";
+    case WeightBand::kBold: return "bold";
+  }
+  return "";
+}
+
+const char* slant_range_word(SlantRange range) noexcept {
+  switch (range) {
+    case SlantRange::kRoman: return "roman";
+    case SlantRange::kItalic: return "italic";
+    case SlantRange::kOblique: return "oblique";
+  }
+  return "";
+}
+
 bool banded_weight_agrees(WeightBand band, std::uint8_t style_keys) noexcept {
   switch (band) {
     case WeightBand::kBold: return (style_keys & kBoldKeys) != 0;

@@ -115,6 +115,11 @@ enum class SlantRange : std::uint8_t { kRoman, kItalic, kOblique };
                         : SlantRange::kOblique;
 }
 
+// "light", "regular", "bold" and "roman", "italic", "oblique": the words
+// that name a band and a range in messages.
+[[nodiscard]] const char* weight_band_word(WeightBand band) noexcept;
+[[nodiscard]] const char* slant_range_word(SlantRange range) noexcept;
+
 // The tests take a style's StyleKey bits (style_keys_of), so a request costs
 // no text search of the style.
 

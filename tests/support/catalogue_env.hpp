@@ -45,7 +45,7 @@ inline void PrintTo(const CatalogueFace& f, std::ostream* os) {
 
 inline std::vector<CatalogueFace> catalogue_faces() {
   std::vector<CatalogueFace> out;
-  for (const auto* e = vx::catalogue::g_state.first_entry; e != nullptr; e = e->next)
+  for (const auto* e = vx::catalogue::current().first_entry; e != nullptr; e = e->next)
     out.push_back({e->file, e->index, e->family, e->style});
   return out;
 }

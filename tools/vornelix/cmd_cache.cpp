@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -51,21 +52,10 @@ std::string why_lost(const std::string& write_words) {
 // The number of keys of app in ini; nullopt when the profile cannot be read
 // (`error` tells why), which is not a profile without keys.
 std::optional<int> count_keys(platform::HINI ini, const char* app, platform::ULONG& error) {
-  std::string buffer(4096, '\0');
-  for (;;) {
-    const platform::ULONG n = platform::PrfQueryProfileString(
-        ini, app, nullptr, nullptr, buffer.data(), static_cast<platform::ULONG>(buffer.size()));
-    error = platform::WinGetLastError(0);
-    if ((error & 0xFFFF) == platform::PMERR_BUFFER_TOO_SMALL && buffer.size() < (1u << 30)) {
-      buffer.assign(buffer.size() * 4, '\0');
-      continue;
-    }
-    if (error != platform::NO_ERROR) return std::nullopt;
-    int keys = 0;
-    for (platform::ULONG at = 0; at < n && buffer[at] != '\0'; at += std::strlen(&buffer[at]) + 1)
-      ++keys;
-    return keys;
-  }
+  const platform::ProfileResult<platform::ProfileKeys> keys = platform::profile_keys(ini, app);
+  error = platform::error_of(keys.failure());
+  if (!keys) return std::nullopt;
+  return static_cast<int>(std::distance(keys->begin(), keys->end()));
 }
 
 }  // namespace
@@ -83,8 +73,9 @@ int cmd_cache(Args& args) {
     if (check.readiness == Readiness::kUnusable) return fail(check.message);
     // Valid records would be reused as they are: a rebuild that reads the
     // fonts again starts from none.
-    if (!catalogue::cache_drop_records()) {
-      const std::string words = platform::profile_error_words(platform::WinGetLastError(0));
+    platform::ProfileFailure dropped = platform::ProfileFailure::kNone;
+    if (!catalogue::cache_drop_records(&dropped)) {
+      const std::string words = platform::profile_error_words(platform::error_of(dropped));
       return fail("cannot drop the records of the cache profile" +
                   (words.empty() ? std::string() : ": " + words) +
                   "; they are kept as they were, and nothing was rebuilt (see 'vornelix "
@@ -94,8 +85,10 @@ int cmd_cache(Args& args) {
     std::string ignored;
     (void)platform::profile_last_refusal(ignored);  // from here on, what the rebuild meets
     if (const int status = start_library(); status != kFound) return status;
-    // The build's last profile call closes the cache, committing its records.
-    write_words = platform::profile_error_words(platform::WinGetLastError(0));
+    // The build closes the cache, committing its records, and keeps why
+    // that failed.
+    write_words =
+        platform::profile_error_words(platform::error_of(catalogue::current().cache_failure));
   }
 
   // The library's own choice of profile, found as a build would find it, but

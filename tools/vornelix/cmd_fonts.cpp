@@ -241,11 +241,9 @@ struct Output {
 // it under LANG) and style, case folded, or empty when it has no family.
 std::string face_key(FT_Face face) {
   catalogue::StoredFace names{};
-  if (catalogue::face_family_name(face, 1, names.family, kNameSize) == 0) {
-    if (face->family_name == nullptr) return {};
-    catalogue::copy_family_field(names.family, face->family_name);
-  }
-  return name_key(names.family, face->style_name != nullptr ? face->style_name : "Regular");
+  if (!catalogue::face_names(face, catalogue::preferred_language_now(), names.family, names.style))
+    return {};
+  return name_key(names.family, names.style);
 }
 
 // The faces registered so far. Two faces are the same when their names and

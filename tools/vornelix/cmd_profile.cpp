@@ -152,8 +152,9 @@ int cmd_profile(Args& args) {
   if (action == "delete") {
     if (!profile_value(profile.handle(), app, key))
       return nothing("no key '" + words[3] + "' under '" + words[2] + "' in " + words[1]);
-    if (!platform::PrfWriteProfileData(profile.handle(), app, key, nullptr, 0))
-      return fail(write_problem(words[1]));
+    if (const auto why = platform::profile_delete(profile.handle(), app, key);
+        why != platform::ProfileFailure::kNone)
+      return fail(write_problem(words[1], why));
     if (const std::string problem = profile.save(words[1]); !problem.empty()) return fail(problem);
     return kFound;
   }
@@ -166,9 +167,9 @@ int cmd_profile(Args& args) {
     value = words[4];
     value.push_back('\0');
   }
-  if (!platform::PrfWriteProfileData(profile.handle(), app, key, value.data(),
-                                     static_cast<platform::ULONG>(value.size())))
-    return fail(write_problem(words[1]));
+  if (const auto why = platform::profile_write(profile.handle(), app, key, value);
+      why != platform::ProfileFailure::kNone)
+    return fail(write_problem(words[1], why));
   if (const std::string problem = profile.save(words[1]); !problem.empty()) return fail(problem);
   return kFound;
 }

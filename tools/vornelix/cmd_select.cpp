@@ -424,8 +424,9 @@ int cmd_query(Args& args) {
                 file.c_str());
   std::printf("style:             %s\n", row.style.empty() ? "-" : row.style.c_str());
   std::printf("weight:            %d (%s, as the style name reads)\n", *row.weight,
-              weight_word(*row.weight));
-  std::printf("slant:             %d (%s)\n", *row.slant, slant_word(*row.slant));
+              select::weight_band_word(select::weight_band_of(*row.weight)));
+  std::printf("slant:             %d (%s)\n", *row.slant,
+              select::slant_range_word(select::slant_range_of(*row.slant)));
   return kFound;
 }
 

@@ -282,12 +282,14 @@ int show_specimen(Args& args) {
   if (const int status = start_library(); status != kFound) return status;
   // The passes FcFontMatch and FcFontSort run, called directly so that the
   // caption can name the pass; --sort retries once as FcFontSort does.
-  select::Request wanted = select::request_of(*request);
-  std::optional<select::Selection> chosen = select::select_entry(wanted);
+  const select::Request wanted = select::request_of(*request);
+  std::optional<select::Selection> chosen;
   const char* fallback = nullptr;
-  if (!chosen && sort) {
-    fallback = wanted.family = select::fallback_family(request->lang);
+  if (!sort) {
     chosen = select::select_entry(wanted);
+  } else if (const auto sorted = select::sort_select(wanted, request->lang)) {
+    chosen = sorted->selection;
+    if (sorted->fallback) fallback = sorted->request.family;
   }
   if (!chosen) return report_show_no_match(request.get(), sort);
   const vx::FontEntry& entry = *chosen->entry;

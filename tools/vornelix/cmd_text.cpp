@@ -107,21 +107,12 @@ struct Choice {
   friend bool operator==(const Choice&, const Choice&) = default;
 };
 
-// The style score of the match's exact-family pass: weight counts twice,
-// slant once.
-int style_score(const select::Request& r, const FontEntry& e) {
-  const select::Score s{
-      select::banded_weight_agrees(select::weight_band_of(r.weight), e.style_keys),
-      select::slant_agrees(select::slant_range_of(r.slant), e.style_keys)};
-  return s.value();
-}
-
 // Entry positions ordered by style score, best first, catalogue order
 // among equals.
 std::vector<std::size_t> by_score(std::vector<std::size_t> faces, const CoverageIndex& index,
                                   const select::Request& r) {
   std::vector<int> score(index.size(), 0);
-  for (std::size_t i : faces) score[i] = style_score(r, index.entry(i));
+  for (std::size_t i : faces) score[i] = select::style_score(r, index.entry(i)).value();
   std::stable_sort(faces.begin(), faces.end(),
                    [&](std::size_t a, std::size_t b) { return score[a] > score[b]; });
   return faces;

@@ -19,24 +19,15 @@ using platform::HINI;
 std::vector<std::string> profile_keys(HINI ini, const char* app) {
   // The library's own reader, so the tool lists exactly what a build walks.
   std::vector<std::string> keys;
-  catalogue::profile_list_keys(ini, app).for_each([&](const char* k) { keys.emplace_back(k); });
+  if (const auto listed = platform::profile_keys(ini, app))
+    for (const std::string_view k : *listed) keys.emplace_back(k);
   return keys;
 }
 
 std::optional<std::string> profile_value(HINI ini, const char* app, const char* key) {
-  std::string buffer(1024, '\0');
-  for (;;) {
-    (void)platform::WinGetLastError(0);
-    auto length = static_cast<platform::ULONG>(buffer.size());
-    if (platform::PrfQueryProfileData(ini, app, key, buffer.data(), &length)) {
-      buffer.resize(length);
-      return buffer;
-    }
-    if ((platform::WinGetLastError(0) & 0xFFFF) != platform::PMERR_BUFFER_TOO_SMALL ||
-        buffer.size() > (1u << 30))
-      return std::nullopt;
-    buffer.resize(buffer.size() * 4);
-  }
+  platform::ProfileResult<std::string> value = platform::profile_value(ini, app, key);
+  if (!value) return std::nullopt;
+  return std::move(*value);
 }
 
 std::string posix_name(const std::string& name) {
@@ -236,29 +227,30 @@ OpenProfile::OpenProfile(const std::string& name, bool create) {
     problem_ = "no such profile file " + path + " (a read creates none)";
     return;
   }
-  (void)platform::WinGetLastError(0);
-  ini_ = platform::PrfOpenProfile(0, file.c_str());
-  if (ini_ == platform::kNoProfile)
-    problem_ = profile_problem(platform::WinGetLastError(0), "profile " + path, path, false);
+  const platform::ProfileResult<HINI> opened = platform::profile_open(file.c_str());
+  if (opened)
+    ini_ = *opened;
+  else
+    problem_ =
+        profile_problem(platform::error_of(opened.failure()), "profile " + path, path, false);
 }
 
 std::string OpenProfile::save(const std::string& name) {
   if (ini_ == platform::kNoProfile || ini_ == platform::HINI_USERPROFILE) return {};
-  (void)platform::WinGetLastError(0);
-  const bool saved = platform::PrfCloseProfile(ini_) != 0;
+  const platform::ProfileFailure why = platform::profile_close(ini_);
   ini_ = platform::kNoProfile;
-  return saved ? std::string() : write_problem(name);
+  return why == platform::ProfileFailure::kNone ? std::string() : write_problem(name, why);
 }
 
-std::string write_problem(const std::string& name) {
-  const std::string words = platform::profile_error_words(platform::WinGetLastError(0));
+std::string write_problem(const std::string& name, platform::ProfileFailure why) {
+  const std::string words = platform::profile_error_words(platform::error_of(why));
   return "cannot write profile " + name + (words.empty() ? "" : ": " + words) +
          "; nothing was changed";
 }
 
 OpenProfile::~OpenProfile() {
   if (ini_ != platform::kNoProfile && ini_ != platform::HINI_USERPROFILE)
-    platform::PrfCloseProfile(ini_);
+    (void)platform::profile_close(ini_);
 }
 
 }  // namespace vx::cli

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/platform.hpp"
+#include "platform/profile_access.hpp"
 
 #include <optional>
 #include <string>
@@ -65,8 +66,8 @@ std::vector<Registration> registrations();
 std::string formats_read();
 
 // After a failed write or commit: "cannot write profile NAME: CAUSE; nothing
-// was changed", the cause in the library's words (from WinGetLastError).
-std::string write_problem(const std::string& name);
+// was changed", the cause (`why`) in the library's words.
+std::string write_problem(const std::string& name, platform::ProfileFailure why);
 
 // An open profile: a file profile closed (and committed) on destruction, or
 // the user profile, which stays open.
