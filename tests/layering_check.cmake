@@ -62,9 +62,12 @@ foreach(file IN LISTS files)
     if(name STREQUAL "vornelix.h")
       continue()
     endif()
-    # A name is found beside the including file first, then below src/.
+    # A name is found beside the including file first, then below the
+    # tool's folder (its floors), then below src/.
     if(EXISTS "${SOURCE_DIR}/${dir}/${name}")
       set(target "${dir}/${name}")
+    elseif(EXISTS "${SOURCE_DIR}/tools/vornelix/${name}")
+      set(target "tools/vornelix/${name}")
     elseif(EXISTS "${SOURCE_DIR}/src/${name}")
       set(target "src/${name}")
     else()

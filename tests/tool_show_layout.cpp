@@ -8,11 +8,11 @@
 #include "support/tiny_ttf.hpp"
 #include "support/tiny_ttf_language.hpp"
 
-#include "characters.hpp"
-#include "face_language.hpp"
-#include "page.hpp"
-#include "render.hpp"
-#include "sample.hpp"
+#include "base/characters.hpp"
+#include "facts/face_language.hpp"
+#include "pictures/page.hpp"
+#include "pictures/render.hpp"
+#include "pictures/sample.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "cli.hpp"
+#include "base/cli.hpp"
 
-#include "profile_io.hpp"
+#include "facts/profile_io.hpp"
 
 #include <atomic>
 #include <charconv>

@@ -1,9 +1,9 @@
 // vornelix: manage the installed-font list, ask the library what it would
 // choose and why, and look inside its profile files.
-#include "cli.hpp"
-#include "cmd_text.hpp"
-#include "output.hpp"
-#include "profile_io.hpp"
+#include "base/cli.hpp"
+#include "base/output.hpp"
+#include "commands/cmd_text.hpp"
+#include "facts/profile_io.hpp"
 
 #include "catalogue/freetype.hpp"
 

@@ -1,8 +1,8 @@
 // cache: where this user's cache profile is, what it holds, and a rebuild.
-#include "cli.hpp"
-#include "facts.hpp"
-#include "output.hpp"
-#include "profile_io.hpp"
+#include "base/cli.hpp"
+#include "base/output.hpp"
+#include "facts/facts.hpp"
+#include "facts/profile_io.hpp"
 
 #include "catalogue/cache_profile.hpp"
 #include "catalogue/catalogue.hpp"

@@ -1,14 +1,14 @@
 // `vornelix text` and the coverage listings of `vornelix list`. In order:
 // reading TEXT, grapheme clusters and the faces that draw them, then the two
 // commands (characters.hpp reads --char values and languages).
-#include "cmd_text.hpp"
+#include "commands/cmd_text.hpp"
 
-#include "characters.hpp"
+#include "base/characters.hpp"
 
-#include "coverage.hpp"
-#include "face_language.hpp"
-#include "output.hpp"
-#include "utf8.hpp"
+#include "base/output.hpp"
+#include "base/utf8.hpp"
+#include "facts/coverage.hpp"
+#include "facts/face_language.hpp"
 
 #include "catalogue/catalogue.hpp"
 #include "pattern/font_set.hpp"

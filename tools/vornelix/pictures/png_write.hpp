@@ -2,7 +2,7 @@
 // in place so that a reader never sees a partial one.
 #pragma once
 
-#include "render.hpp"
+#include "pictures/render.hpp"
 
 #include <string>
 #include <vector>

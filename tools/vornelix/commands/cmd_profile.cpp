@@ -1,6 +1,6 @@
 // profile: look inside the profile files, and change them by hand.
-#include "cli.hpp"
-#include "profile_io.hpp"
+#include "base/cli.hpp"
+#include "facts/profile_io.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,7 +5,7 @@
 // and cache names read under another LANG.
 #pragma once
 
-#include "profile_io.hpp"
+#include "facts/profile_io.hpp"
 
 #include "select/names.hpp"
 #include "vx.hpp"

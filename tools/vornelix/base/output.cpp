@@ -1,8 +1,8 @@
-#include "output.hpp"
+#include "base/output.hpp"
 
+#include "base/utf8.hpp"
 #include "font_entry.hpp"
 #include "select/names.hpp"
-#include "utf8.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "profile_io.hpp"
+#include "facts/profile_io.hpp"
 
-#include "cli.hpp"
+#include "base/cli.hpp"
 
 #include "catalogue/cache_profile.hpp"
 #include "catalogue/catalogue.hpp"

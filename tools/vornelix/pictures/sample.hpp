@@ -6,7 +6,7 @@
 // face (arrows, operators, Greek, ...); or else a row of its own characters.
 #pragma once
 
-#include "render.hpp"
+#include "pictures/render.hpp"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 // In order: --char values, a language's characters, the check of text
 // input, and grapheme clusters with their forms and presentation.
-#include "characters.hpp"
+#include "base/characters.hpp"
 
-#include "utf8.hpp"
+#include "base/utf8.hpp"
 
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>

@@ -1,6 +1,6 @@
-#include "render.hpp"
+#include "pictures/render.hpp"
 
-#include "utf8.hpp"
+#include "base/utf8.hpp"
 
 #include FT_OUTLINE_H
 

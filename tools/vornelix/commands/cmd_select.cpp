@@ -1,11 +1,11 @@
 // match, list and query: the library's answers, as an application gets them.
 // In this order: rows and help texts; why nothing matched; the request read
 // from the options; the three commands.
-#include "cli.hpp"
-#include "cmd_text.hpp"
-#include "facts.hpp"
-#include "output.hpp"
-#include "profile_io.hpp"
+#include "base/cli.hpp"
+#include "base/output.hpp"
+#include "commands/cmd_text.hpp"
+#include "facts/facts.hpp"
+#include "facts/profile_io.hpp"
 
 #include "catalogue/catalogue.hpp"
 #include "catalogue/freetype.hpp"

@@ -1,12 +1,12 @@
 // The setup's facts: registered files that give no face, faces registered
 // twice, generic family names, cache names of another LANG, and where the
 // cache is kept.
-#include "facts.hpp"
+#include "facts/facts.hpp"
 
-#include "characters.hpp"
-#include "cli.hpp"
-#include "coverage.hpp"
-#include "output.hpp"
+#include "base/characters.hpp"
+#include "base/cli.hpp"
+#include "base/output.hpp"
+#include "facts/coverage.hpp"
 
 #include "catalogue/cache_profile.hpp"
 #include "catalogue/catalogue.hpp"

@@ -1,10 +1,10 @@
 // Divisions: the sample texts (emoji, East Asian, other scripts, symbol
 // ranges), what a face maps, the choice of lines.
-#include "sample.hpp"
+#include "pictures/sample.hpp"
 
-#include "characters.hpp"
-#include "face_language.hpp"
-#include "utf8.hpp"
+#include "base/characters.hpp"
+#include "base/utf8.hpp"
+#include "facts/face_language.hpp"
 
 #include <unicode/uchar.h>
 

@@ -1,8 +1,8 @@
-#include "page.hpp"
+#include "pictures/page.hpp"
 
 #include "vx.hpp"
 
-#include "utf8.hpp"
+#include "base/utf8.hpp"
 
 #include <algorithm>
 #include <set>

@@ -6,7 +6,7 @@
 // Divisions: caption faces (the fallback), the models, the layouts.
 #pragma once
 
-#include "render.hpp"
+#include "pictures/render.hpp"
 
 #include <cstdint>
 #include <functional>

@@ -1,10 +1,10 @@
 // fonts: manage the installed-font list, "PM_Fonts" of the user profile. In
 // this order: the help texts; paths and the files under them; progress and
 // failure words; add, remove, prune and list; the command itself.
-#include "cli.hpp"
-#include "facts.hpp"
-#include "output.hpp"
-#include "profile_io.hpp"
+#include "base/cli.hpp"
+#include "base/output.hpp"
+#include "facts/facts.hpp"
+#include "facts/profile_io.hpp"
 
 #include "catalogue/cache_profile.hpp"
 #include "catalogue/catalogue.hpp"

@@ -2,8 +2,8 @@
 // installed faces draw given characters.
 #pragma once
 
-#include "cli.hpp"
-#include "coverage.hpp"
+#include "base/cli.hpp"
+#include "facts/coverage.hpp"
 
 #include <optional>
 #include <string>

@@ -3,16 +3,16 @@
 // is one, others for the characters it lacks), never in a font of the
 // tool's own. The command decides what a page shows (page.hpp lays it out,
 // render.hpp draws it, png_write.hpp writes it).
-#include "characters.hpp"
-#include "cli.hpp"
-#include "coverage.hpp"
-#include "face_language.hpp"
-#include "output.hpp"
-#include "page.hpp"
-#include "png_write.hpp"
-#include "render.hpp"
-#include "sample.hpp"
-#include "utf8.hpp"
+#include "base/characters.hpp"
+#include "base/cli.hpp"
+#include "base/output.hpp"
+#include "base/utf8.hpp"
+#include "facts/coverage.hpp"
+#include "facts/face_language.hpp"
+#include "pictures/page.hpp"
+#include "pictures/png_write.hpp"
+#include "pictures/render.hpp"
+#include "pictures/sample.hpp"
 
 #include "catalogue/catalogue.hpp"
 #include "pattern/font_set.hpp"

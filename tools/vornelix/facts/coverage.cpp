@@ -1,9 +1,9 @@
 // Coverage: the set type, reading it from font files, its stored record, and
 // the index over the catalogue that keeps it in the cache profile.
-#include "coverage.hpp"
+#include "facts/coverage.hpp"
 
-#include "cli.hpp"
-#include "profile_io.hpp"
+#include "base/cli.hpp"
+#include "facts/profile_io.hpp"
 
 #include "catalogue/cache_profile.hpp"
 #include "catalogue/catalogue.hpp"

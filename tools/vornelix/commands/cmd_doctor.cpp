@@ -1,10 +1,10 @@
 // doctor: one look at the whole setup (the user profile, the cache, the
 // registered files, the generic family names, the names the cache kept), and
 // for each finding what it means and the command that fixes it.
-#include "cli.hpp"
-#include "facts.hpp"
-#include "output.hpp"
-#include "profile_io.hpp"
+#include "base/cli.hpp"
+#include "base/output.hpp"
+#include "facts/facts.hpp"
+#include "facts/profile_io.hpp"
 
 #include "catalogue/catalogue.hpp"
 #include "catalogue/freetype.hpp"

@@ -1,8 +1,8 @@
 // match --explain: the selection passes as FcFontMatch runs them, told step
 // by step through the selection code's observer, in words a user knows and
 // with the numbers kept.
-#include "cli.hpp"
-#include "output.hpp"
+#include "base/cli.hpp"
+#include "base/output.hpp"
 
 #include "pattern/pattern.hpp"
 #include "select/match.hpp"

@@ -6,7 +6,7 @@
 // The library never reads or writes these records; only the tool does.
 #pragma once
 
-#include "face_language.hpp"
+#include "facts/face_language.hpp"
 #include "font_entry.hpp"
 #include "platform/platform.hpp"
 

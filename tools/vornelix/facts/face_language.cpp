@@ -1,7 +1,7 @@
 // A face's language facts: reading them from FreeType (name table, OS/2,
 // colour tables, family names), deciding which East Asian language the face
 // is made for, and their stored form.
-#include "face_language.hpp"
+#include "facts/face_language.hpp"
 
 #include <algorithm>
 #include <array>

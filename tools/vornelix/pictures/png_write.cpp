@@ -1,4 +1,4 @@
-#include "png_write.hpp"
+#include "pictures/png_write.hpp"
 
 #include <png.h>
 
