@@ -4,7 +4,16 @@
 #   1  src/platform/
 #   2  src/catalogue/
 #   3  src/select/
-#   4  tools/
+#   4  tools/vornelix/base/      arguments, output, JSON, UTF-8, messages
+#   5  tools/vornelix/facts/     what the tool asks of the library
+#   6  tools/vornelix/pictures/  sample, page, render, PNG
+#   7  tools/vornelix/commands/  the commands, each composing the floors below
+# The tool has one door into the library: of its files, only the facts
+# floor's include library headers (files of src/); every other tool file
+# includes at most the public vornelix.h.
+# The table `door_pending` names the tool files that still reach past the
+# door, until their library questions move into the facts floor; a file
+# that no longer does must leave the table.
 # A file is in its folder's layer (each part's exported shells, its
 # api.cpp, too) unless the table below places it, with the reason.
 # The public header vornelix.h and system headers may be included anywhere.
@@ -15,6 +24,14 @@
 set(placed_files
     "src/pattern/api.cpp" 2
     "FcPatternBuild starts the catalogue when the library is not initialised")
+
+# tool file, why it still opens the library itself
+set(door_pending
+    "tools/vornelix/commands/cmd_cache.cpp" "counts and drops the cache's records through the profile calls"
+    "tools/vornelix/commands/cmd_fonts.cpp" "reads and names faces and writes the installed-font list"
+    "tools/vornelix/commands/cmd_select.cpp" "asks the selection's names and the list's fallback"
+    "tools/vornelix/commands/cmd_show.cpp" "selects entries through the selection's internal interface"
+    "tools/vornelix/commands/cmd_text.cpp" "scores entries with the selection's style rules")
 
 function(layer_of path out)
   list(FIND placed_files "${path}" at)
@@ -29,8 +46,14 @@ function(layer_of path out)
     set(layer 2)
   elseif(path MATCHES "^src/select/")
     set(layer 3)
-  elseif(path MATCHES "^tools/")
+  elseif(path MATCHES "^tools/vornelix/base/")
     set(layer 4)
+  elseif(path MATCHES "^tools/vornelix/facts/")
+    set(layer 5)
+  elseif(path MATCHES "^tools/vornelix/pictures/")
+    set(layer 6)
+  elseif(path MATCHES "^tools/vornelix/commands/")
+    set(layer 7)
   else()
     set(layer -1)
   endif()
@@ -41,6 +64,7 @@ file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/src/*.[ch]pp"
      "${SOURCE_DIR}/tools/*.[ch]pp")
 list(SORT files)
 set(faults "")
+set(door_used "")
 list(LENGTH placed_files n)
 math(EXPR last "${n} - 1")
 foreach(i RANGE 0 ${last} 3)
@@ -78,8 +102,28 @@ foreach(file IN LISTS files)
     if(to GREATER from)
       list(APPEND faults "${file} (layer ${from}) includes ${target} (layer ${to})")
     endif()
+    if(file MATCHES "^tools/" AND NOT file MATCHES "^tools/vornelix/facts/"
+       AND target MATCHES "^src/")
+      list(FIND door_pending "${file}" pending)
+      if(pending LESS 0)
+        list(APPEND faults "${file} includes ${target}: only the tool's facts floor opens the library")
+      else()
+        list(APPEND door_used "${file}")
+      endif()
+    endif()
   endforeach()
 endforeach()
+list(LENGTH door_pending n)
+if(n GREATER 0)
+  math(EXPR last "${n} - 1")
+  foreach(i RANGE 0 ${last} 2)
+    list(GET door_pending ${i} pending)
+    list(FIND door_used "${pending}" used)
+    if(used LESS 0)
+      list(APPEND faults "${pending}: in door_pending, but it opens no library header: take it out")
+    endif()
+  endforeach()
+endif()
 if(faults)
   list(JOIN faults "\n  " shown)
   message(FATAL_ERROR "includes that climb the layers:\n  ${shown}")

@@ -1,16 +1,9 @@
 #include "base/cli.hpp"
 
-#include "facts/profile_io.hpp"
-
-#include <atomic>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
-
-#include <unistd.h>
 
 namespace vx::cli {
 
@@ -114,45 +107,6 @@ std::optional<double> parse_decimal(const std::string& text) {
   auto [p, ec] = std::from_chars(text.data(), end, v, std::chars_format::fixed);
   if (ec != std::errc() || p != end || !std::isfinite(v)) return std::nullopt;
   return v;
-}
-
-namespace {
-
-bool init_with_progress() {
-  if (!::isatty(STDERR_FILENO)) return FcInit() == FcTrue;
-  std::atomic<bool> done{false};
-  std::thread spinner([&done] {
-    using namespace std::chrono_literals;
-    const char frames[] = {'|', '/', '-', '\\'};
-    const auto start = std::chrono::steady_clock::now();
-    bool shown = false;
-    for (unsigned i = 0; !done.load(); ++i) {
-      std::this_thread::sleep_for(100ms);
-      const auto elapsed = std::chrono::steady_clock::now() - start;
-      if (elapsed < 500ms || done.load()) continue;
-      std::fprintf(
-          stderr, "\r%c reading installed fonts (%lds)", frames[i % 4],
-          static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count()));
-      shown = true;
-    }
-    if (shown) std::fprintf(stderr, "\r\033[K");
-  });
-  const bool ok = FcInit() == FcTrue;
-  done.store(true);
-  spinner.join();
-  return ok;
-}
-
-}  // namespace
-
-int start_library() {
-  // The library would create a missing user profile; a reading command must
-  // not, so it asks the file first.
-  const ProfileCheck check = check_user_profile(false);
-  if (check.readiness == Readiness::kAbsent) return nothing(check.message);
-  if (check.readiness == Readiness::kUnusable) return fail(check.message);
-  if (!init_with_progress()) return fail("the font library could not start (FreeType or memory)");
-  return kFound;
 }
 
 }  // namespace vx::cli

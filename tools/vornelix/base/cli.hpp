@@ -54,15 +54,6 @@ std::optional<double> parse_decimal(const std::string& text);
 constexpr std::string_view kUserProfileName = "@user";
 constexpr std::string_view kCacheProfileName = "@cache";
 
-// Starts the library for a command that reads the catalogue: first makes sure
-// that the user profile is there and usable (without creating it), then runs
-// FcInit, with a spinner on standard error when it is a terminal and the
-// build takes more than a moment. kFound when the library is up; otherwise
-// the message is printed and the exit status returned: kNothing when no font
-// is registered yet, kUsage when the user profile cannot be used or the
-// library cannot start.
-int start_library();
-
 // Reads the request options of `match` (--family, --style, --weight, --bold,
 // --slant, --italic, --lang, --pixelsize, --size, --no-outline) and builds the
 // request with FcDefaultSubstitute applied. Null after the message is printed

@@ -1,8 +1,6 @@
 #include "base/output.hpp"
 
 #include "base/utf8.hpp"
-#include "font_entry.hpp"
-#include "select/names.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -12,12 +10,6 @@
 namespace vx::cli {
 
 namespace {
-
-std::string get_string(const FcPattern* p, const char* name) {
-  FcChar8* s = nullptr;
-  if (FcPatternGetString(p, name, 0, &s) != FcResultMatch || s == nullptr) return {};
-  return reinterpret_cast<const char*>(s);
-}
 
 std::string number(double v) {
   char buf[32];
@@ -54,22 +46,6 @@ std::size_t display_width(const std::string& s) {
 }
 
 }  // namespace
-
-void describe_row(FaceRow& row) {
-  const select::StyleDescription d = select::describe_style(style_keys_of(row.style.c_str()));
-  row.weight = d.weight;
-  row.slant = d.slant;
-}
-
-FaceRow row_of(const FcPattern* p) {
-  FaceRow r;
-  r.family = get_string(p, FC_FAMILY);
-  r.style = get_string(p, FC_STYLE);
-  r.file = get_string(p, FC_FILE);
-  if (FcPatternGetInteger(p, FC_INDEX, 0, &r.index) != FcResultMatch) r.index = -1;
-  describe_row(r);
-  return r;
-}
 
 const char* slant_word(int slant) {
   return slant <= 0 ? "roman" : slant <= 100 ? "italic" : "oblique";

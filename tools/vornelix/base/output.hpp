@@ -22,11 +22,6 @@ struct FaceRow {
   std::optional<double> pixelsize = std::nullopt, size = std::nullopt;
 };
 
-// Reads a row through the public getters, weight and slant from the style.
-FaceRow row_of(const FcPattern* p);
-// The weight and slant that the style name describes.
-void describe_row(FaceRow& row);
-
 // A JSON string: escaped, and every byte that is not part of valid UTF-8
 // replaced by U+FFFD, so any parser takes it.
 std::string json_string(const std::string& s);

@@ -3,6 +3,7 @@
 #include "base/output.hpp"
 #include "facts/facts.hpp"
 #include "facts/profile_io.hpp"
+#include "facts/start.hpp"
 
 #include "catalogue/cache_profile.hpp"
 #include "catalogue/catalogue.hpp"

@@ -4,10 +4,8 @@
 #include "base/cli.hpp"
 #include "base/output.hpp"
 #include "facts/facts.hpp"
+#include "facts/library.hpp"
 #include "facts/profile_io.hpp"
-
-#include "catalogue/catalogue.hpp"
-#include "catalogue/freetype.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -306,7 +304,7 @@ int cmd_doctor(Args& args) {
                             {}});
     } else {
       r.started = true;
-      r.faces = catalogue::entry_count();
+      r.faces = entry_count();
       r.cache = cache_facts();
       r.records = cache_records();
       if (!r.cache.keeps)

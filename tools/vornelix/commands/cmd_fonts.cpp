@@ -3,8 +3,10 @@
 // failure words; add, remove, prune and list; the command itself.
 #include "base/cli.hpp"
 #include "base/output.hpp"
+#include "base/progress.hpp"
 #include "facts/facts.hpp"
 #include "facts/profile_io.hpp"
+#include "facts/start.hpp"
 
 #include "catalogue/cache_profile.hpp"
 #include "catalogue/catalogue.hpp"
@@ -159,29 +161,16 @@ std::vector<std::string> files_of(const std::string& path, bool& missing) {
 // when it is a terminal.
 class Progress {
  public:
-  Progress(bool enabled, std::size_t total)
-      : enabled_(enabled && ::isatty(STDERR_FILENO) != 0), total_(total) {}
-  ~Progress() { clear(); }
+  Progress(bool enabled, std::size_t total) : line_(enabled), total_(total) {}
   void step(std::size_t done) {
-    if (!enabled_) return;
-    const auto now = std::chrono::steady_clock::now();
-    if (now - start_ < std::chrono::milliseconds(500) ||
-        now - last_ < std::chrono::milliseconds(100))
-      return;
-    last_ = now;
-    std::fprintf(stderr, "\rchecked %zu of %zu files", done, total_);
-    shown_ = true;
+    if (line_.due())
+      line_.show("checked " + std::to_string(done) + " of " + std::to_string(total_) + " files");
   }
-  void clear() {
-    if (shown_) std::fprintf(stderr, "\r\033[K");
-    shown_ = false;
-  }
+  void clear() { line_.clear(); }
 
  private:
-  bool enabled_;
+  ProgressLine line_;
   std::size_t total_;
-  bool shown_ = false;
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now(), last_{};
 };
 
 enum Skip : std::size_t {

@@ -6,6 +6,8 @@
 #include "commands/cmd_text.hpp"
 #include "facts/facts.hpp"
 #include "facts/profile_io.hpp"
+#include "facts/start.hpp"
+#include "facts/style.hpp"
 
 #include "catalogue/catalogue.hpp"
 #include "catalogue/freetype.hpp"

@@ -9,6 +9,8 @@
 #include "base/utf8.hpp"
 #include "facts/coverage.hpp"
 #include "facts/face_language.hpp"
+#include "facts/start.hpp"
+#include "facts/style.hpp"
 #include "pictures/page.hpp"
 #include "pictures/png_write.hpp"
 #include "pictures/render.hpp"

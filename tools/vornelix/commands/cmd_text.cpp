@@ -9,6 +9,8 @@
 #include "base/utf8.hpp"
 #include "facts/coverage.hpp"
 #include "facts/face_language.hpp"
+#include "facts/start.hpp"
+#include "facts/style.hpp"
 
 #include "catalogue/catalogue.hpp"
 #include "pattern/font_set.hpp"

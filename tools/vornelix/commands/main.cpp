@@ -3,9 +3,8 @@
 #include "base/cli.hpp"
 #include "base/output.hpp"
 #include "commands/cmd_text.hpp"
+#include "facts/library.hpp"
 #include "facts/profile_io.hpp"
-
-#include "catalogue/freetype.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -83,17 +82,12 @@ int cmd_version(Args& args) {
   const bool json = args.flag("--json");
   if (!args.positional().empty()) return fail("version takes no arguments");
   if (!args.error().empty()) return fail(args.error());
-  FT_Int major = 0, minor = 0, patch = 0;
-  if (const catalogue::LibraryPtr library = catalogue::make_library())
-    FT_Library_Version(library.get(), &major, &minor, &patch);
-  const std::string freetype =
-      std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+  const std::string freetype = freetype_version();
   if (json) {
     std::printf(
         "{\"tool\": \"%s\", \"library\": \"%s\", \"freetype\": \"%s\", "
         "\"all_font_formats\": %s}\n",
-        VX_VERSION, VX_VERSION, freetype.c_str(),
-        catalogue::keeps_all_font_formats() ? "true" : "false");
+        VX_VERSION, VX_VERSION, freetype.c_str(), keeps_all_font_formats() ? "true" : "false");
     return kFound;
   }
   // The tool links the library's core: both are of this build.

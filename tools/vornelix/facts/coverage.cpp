@@ -276,18 +276,10 @@ struct CoverageIndex::Store {
   bool keeps() const { return profile.ok() && !saved; }
 };
 
-namespace {
-
-std::int64_t now_ns() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 CoverageIndex::CoverageIndex(bool progress)
-    : store_(std::make_unique<Store>()), progress_(progress && ::isatty(STDERR_FILENO) != 0) {
+    : store_(std::make_unique<Store>()), progress_(progress) {
   for (const FontEntry& e : catalogue::entries()) entries_.push_back(&e);
   held_.resize(entries_.size());
   if (store_->profile.ok()) store_->batch.emplace(store_->profile.handle());
@@ -351,26 +343,14 @@ const Coverage& CoverageIndex::coverage(std::size_t i) { return facts(i).coverag
 
 const FaceLanguage& CoverageIndex::language(std::size_t i) { return facts(i).language; }
 
-void CoverageIndex::pass_begin() {
-  pass_start_ns_ = now_ns();
-  last_tick_ns_ = 0;
-}
+void CoverageIndex::pass_begin() { progress_.restart(); }
 
 void CoverageIndex::progress_tick(std::size_t done, std::size_t total) {
-  if (!progress_) return;
-  if (done == total) {
-    if (progress_shown_) std::fprintf(stderr, "\r\033[K");
-    progress_shown_ = false;
-    return;
-  }
+  if (done == total) return progress_.clear();
   // Only a pass that reads font files and lasts is worth a line.
-  const std::int64_t now = now_ns();
-  if (computed_ == 0 || now - pass_start_ns_ < 500'000'000 || now - last_tick_ns_ < 100'000'000)
-    return;
-  last_tick_ns_ = now;
-  progress_shown_ = true;
-  std::fprintf(stderr, "\rvornelix: reading the characters of installed faces: %zu of %zu", done,
-               total);
+  if (computed_ == 0 || !progress_.due()) return;
+  progress_.show("vornelix: reading the characters of installed faces: " + std::to_string(done) +
+                 " of " + std::to_string(total));
 }
 
 std::vector<std::size_t> CoverageIndex::missing_counts(std::span<const char32_t> cps) {

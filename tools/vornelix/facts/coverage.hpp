@@ -6,6 +6,7 @@
 // The library never reads or writes these records; only the tool does.
 #pragma once
 
+#include "base/progress.hpp"
 #include "facts/face_language.hpp"
 #include "font_entry.hpp"
 #include "platform/platform.hpp"
@@ -195,8 +196,8 @@ class CoverageIndex {
   std::vector<std::unique_ptr<FaceFacts>> held_;  // coverage() answers, per entry
   std::unique_ptr<Store> store_;
   std::size_t computed_ = 0;
-  bool progress_ = false, progress_shown_ = false, full_pass_ = false;
-  std::int64_t pass_start_ns_ = 0, last_tick_ns_ = 0;
+  ProgressLine progress_;
+  bool full_pass_ = false;
 };
 
 }  // namespace vx::cli

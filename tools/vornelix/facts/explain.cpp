@@ -3,6 +3,7 @@
 // with the numbers kept.
 #include "base/cli.hpp"
 #include "base/output.hpp"
+#include "facts/style.hpp"
 
 #include "pattern/pattern.hpp"
 #include "select/match.hpp"

@@ -1,6 +1,6 @@
 #include "pictures/page.hpp"
 
-#include "vx.hpp"
+#include "facts/library.hpp"
 
 #include "base/utf8.hpp"
 
@@ -177,7 +177,7 @@ std::string face_title(std::string_view family, std::string_view style) {
   for (std::size_t k = std::min(f.size(), st.size()); k > 0 && repeated == 0; --k) {
     bool same = true;
     for (std::size_t i = 0; i < k && same; ++i)
-      same = vx::equal_ignore_case(f[f.size() - k + i].c_str(), st[i].c_str());
+      same = equal_ignore_case(f[f.size() - k + i].c_str(), st[i].c_str());
     if (same) repeated = k;
   }
   std::string out(family);

@@ -409,7 +409,7 @@ bool glyph_has_ink(FT_Face face, FT_UInt gid) {
 }
 
 std::unique_ptr<DrawFace> DrawFace::open(FT_Library library, const std::string& file, int index) {
-  catalogue::FacePtr ft = catalogue::open_face(library, file.c_str(), index < 0 ? 0 : index);
+  FacePtr ft = open_face(library, file.c_str(), index < 0 ? 0 : index);
   if (ft == nullptr) return nullptr;
   // A face without a Unicode map (a symbol or custom encoding) draws
   // through the map it has: its own characters are that map's codes.

@@ -5,7 +5,7 @@
 // business (page.hpp), not this file's.
 #pragma once
 
-#include "catalogue/freetype.hpp"
+#include "facts/library.hpp"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -79,9 +79,9 @@ class DrawFace {
   hb_language_t language() const { return language_; }
 
  private:
-  DrawFace(catalogue::FacePtr ft, HbFontPtr hb, bool blank_missing)
+  DrawFace(FacePtr ft, HbFontPtr hb, bool blank_missing)
       : ft_(std::move(ft)), hb_(std::move(hb)), blank_missing_(blank_missing) {}
-  catalogue::FacePtr ft_;  // the HarfBuzz font holds a reference of its own as well
+  FacePtr ft_;  // the HarfBuzz font holds a reference of its own as well
   HbFontPtr hb_;
   bool blank_missing_;
   int px_ = 0;

@@ -1,0 +1,28 @@
+// The library's own pieces that the floors above use as they are: FreeType
+// handles that release themselves, the catalogue's size, what this build
+// reads and the ASCII case folding. Named here, in the one floor that opens
+// the library, so that the list of what the tool takes from it stays short
+// and in one place.
+#pragma once
+
+#include "catalogue/catalogue.hpp"
+#include "catalogue/freetype.hpp"
+#include "vx.hpp"
+
+#include <string>
+
+namespace vx::cli {
+
+using catalogue::entry_count;
+using catalogue::FacePtr;
+using catalogue::keeps_all_font_formats;
+using catalogue::LibraryPtr;
+using catalogue::make_library;
+using catalogue::open_face;
+using vx::equal_ignore_case;
+
+// FreeType's version as "major.minor.patch" ("0.0.0" when no FreeType
+// library can be made).
+std::string freetype_version();
+
+}  // namespace vx::cli

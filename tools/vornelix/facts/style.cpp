@@ -1,0 +1,34 @@
+#include "facts/style.hpp"
+
+#include "font_entry.hpp"
+#include "select/names.hpp"
+
+namespace vx::cli {
+
+namespace {
+
+std::string get_string(const FcPattern* p, const char* name) {
+  FcChar8* s = nullptr;
+  if (FcPatternGetString(p, name, 0, &s) != FcResultMatch || s == nullptr) return {};
+  return reinterpret_cast<const char*>(s);
+}
+
+}  // namespace
+
+void describe_row(FaceRow& row) {
+  const select::StyleDescription d = select::describe_style(style_keys_of(row.style.c_str()));
+  row.weight = d.weight;
+  row.slant = d.slant;
+}
+
+FaceRow row_of(const FcPattern* p) {
+  FaceRow r;
+  r.family = get_string(p, FC_FAMILY);
+  r.style = get_string(p, FC_STYLE);
+  r.file = get_string(p, FC_FILE);
+  if (FcPatternGetInteger(p, FC_INDEX, 0, &r.index) != FcResultMatch) r.index = -1;
+  describe_row(r);
+  return r;
+}
+
+}  // namespace vx::cli
