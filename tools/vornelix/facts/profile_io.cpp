@@ -180,13 +180,14 @@ ProfileCheck check_user_profile(bool for_write) {
 std::vector<Registration> registrations() {
   std::vector<Registration> entries;
   const char* app = catalogue::kInstalledFontsApp;
+  const char drive = catalogue::boot_drive_letter();
   platform::ProfileReadScope reads(platform::HINI_USERPROFILE);
   for (const std::string& key : profile_keys(platform::HINI_USERPROFILE, app)) {
     std::string value = profile_value(platform::HINI_USERPROFILE, app, key.c_str()).value_or("");
     value = value.substr(0, value.find('\0'));
     char path[kPathSize];
     std::string completed;
-    if (catalogue::complete_font_path(value.c_str(), 'C', path)) completed = path;
+    if (catalogue::complete_font_path(value.c_str(), drive, path)) completed = path;
     entries.push_back({key, value, completed});
   }
   return entries;
