@@ -27,7 +27,6 @@ set(placed_files
 
 # tool file, why it still opens the library itself
 set(door_pending
-    "tools/vornelix/commands/cmd_cache.cpp" "counts and drops the cache's records through the profile calls"
     "tools/vornelix/commands/cmd_fonts.cpp" "reads and names faces and writes the installed-font list"
     "tools/vornelix/commands/cmd_select.cpp" "asks the selection's names and the list's fallback"
     "tools/vornelix/commands/cmd_show.cpp" "selects entries through the selection's internal interface"

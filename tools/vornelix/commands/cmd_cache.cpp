@@ -1,13 +1,11 @@
 // cache: where this user's cache profile is, what it holds, and a rebuild.
 #include "base/cli.hpp"
 #include "base/output.hpp"
+#include "facts/cache_state.hpp"
 #include "facts/facts.hpp"
+#include "facts/library.hpp"
 #include "facts/profile_io.hpp"
 #include "facts/start.hpp"
-
-#include "catalogue/cache_profile.hpp"
-#include "catalogue/catalogue.hpp"
-#include "platform/platform.hpp"
 
 #include <cstdio>
 #include <cstring>
@@ -36,39 +34,6 @@ exit status: 0 done, 1 nothing is registered (--rebuild),
              2 usage error, or the rebuild could not run or keep its records
 )";
 
-// Why a rebuild kept none of its records where the next start looks: a cache
-// profile that could not be opened meanwhile (the build or this command
-// passed it over), else the failed commit with its cause (`write_words`).
-std::string why_lost(const std::string& write_words) {
-  std::string refused;
-  const std::string words = platform::profile_error_words(platform::profile_last_refusal(refused));
-  if (!words.empty())
-    return refused + " could not be opened (" + words +
-           "); run 'vornelix cache --rebuild' again when it can";
-  if (!write_words.empty()) return "the writes failed: " + write_words;
-  return "the writes failed";
-}
-
-// The number of keys of app in ini; nullopt when the profile cannot be read
-// (`error` tells why), which is not a profile without keys.
-std::optional<int> count_keys(platform::HINI ini, const char* app, platform::ULONG& error) {
-  std::string buffer(4096, '\0');
-  for (;;) {
-    const platform::ULONG n = platform::PrfQueryProfileString(
-        ini, app, nullptr, nullptr, buffer.data(), static_cast<platform::ULONG>(buffer.size()));
-    error = platform::WinGetLastError(0);
-    if ((error & 0xFFFF) == platform::PMERR_BUFFER_TOO_SMALL && buffer.size() < (1u << 30)) {
-      buffer.assign(buffer.size() * 4, '\0');
-      continue;
-    }
-    if (error != platform::NO_ERROR) return std::nullopt;
-    int keys = 0;
-    for (platform::ULONG at = 0; at < n && buffer[at] != '\0'; at += std::strlen(&buffer[at]) + 1)
-      ++keys;
-    return keys;
-  }
-}
-
 }  // namespace
 
 int cmd_cache(Args& args) {
@@ -84,19 +49,15 @@ int cmd_cache(Args& args) {
     if (check.readiness == Readiness::kUnusable) return fail(check.message);
     // Valid records would be reused as they are: a rebuild that reads the
     // fonts again starts from none.
-    if (!catalogue::cache_drop_records()) {
-      const std::string words = platform::profile_error_words(platform::WinGetLastError(0));
+    if (const std::optional<std::string> words = drop_cache_records()) {
       return fail("cannot drop the records of the cache profile" +
-                  (words.empty() ? std::string() : ": " + words) +
+                  (words->empty() ? std::string() : ": " + *words) +
                   "; they are kept as they were, and nothing was rebuilt (see 'vornelix "
                   "cache'); move the profile aside and the next build starts a new one");
     }
-    (void)platform::WinGetLastError(0);
-    std::string ignored;
-    (void)platform::profile_last_refusal(ignored);  // from here on, what the rebuild meets
     if (const int status = start_library(); status != kFound) return status;
     // The build's last profile call closes the cache, committing its records.
-    write_words = platform::profile_error_words(platform::WinGetLastError(0));
+    write_words = last_profile_error_words();
   }
 
   // The library's own choice of profile, found as a build would find it, but
@@ -109,10 +70,9 @@ int cmd_cache(Args& args) {
     const OpenProfile cache(std::string(kCacheProfileName), false);
     if (!cache.ok() && !cache.absent()) return fail(cache.problem());
     if (cache.ok()) {
-      platform::ULONG error = platform::NO_ERROR;
-      const std::optional<int> counted = count_keys(cache.handle(), catalogue::kCacheApp, error);
+      std::string words;
+      const std::optional<int> counted = count_cache_records(cache, words);
       if (!counted) {
-        const std::string words = platform::profile_error_words(error);
         return fail("cannot read the cache profile " + facts.file + ": " +
                     (words.empty() ? std::string("its keys cannot be listed") : words));
       }
@@ -126,31 +86,30 @@ int cmd_cache(Args& args) {
   const bool exists = facts.exists;
   // A rebuild that could keep nothing has not done its work: the next start
   // reads every face again.
-  const bool lost = rebuild && catalogue::entry_count() > 0 && records == 0;
+  const bool lost = rebuild && entry_count() > 0 && records == 0;
   if (json) {
     std::printf(
         "{\"cache_profile\": %s, \"in_user_profile\": %s, \"exists\": %s, "
         "\"application\": %s, \"records\": %d, \"kept\": %s",
         json_string(file).c_str(), in_user ? "true" : "false", exists ? "true" : "false",
-        json_string(catalogue::kCacheApp).c_str(), records,
-        facts.keeps && !lost ? "true" : "false");
+        json_string(kCacheApp).c_str(), records, facts.keeps && !lost ? "true" : "false");
     if (!facts.keeps) std::printf(", \"why_not_kept\": %s", json_string(facts.why_not).c_str());
-    if (rebuild) std::printf(", \"rebuilt_faces\": %zu", catalogue::entry_count());
+    if (rebuild) std::printf(", \"rebuilt_faces\": %zu", entry_count());
     std::printf("}\n");
   } else {
     std::string where = in_user ? "the user profile (@user), " + file : file;
     if (!exists) where += " (not created yet)";
     if (!facts.keeps) where += " (nothing can be kept there)";
     std::printf("cache profile: %s\n", where.c_str());
-    std::printf("application:   %s\n", catalogue::kCacheApp);
+    std::printf("application:   %s\n", kCacheApp);
     std::printf("records:       %d faces\n", records);
-    if (rebuild) std::printf("rebuilt:       %zu faces read afresh\n", catalogue::entry_count());
+    if (rebuild) std::printf("rebuilt:       %zu faces read afresh\n", entry_count());
     if (!facts.keeps && !rebuild) note("no cache can be kept: " + facts.why_not);
     if (rebuild && !lost)
       if (const std::string s = unreadable_summary(registrations(), false); !s.empty()) note(s);
   }
   if (lost)
-    return fail("the rebuild read " + std::to_string(catalogue::entry_count()) +
+    return fail("the rebuild read " + std::to_string(entry_count()) +
                 " faces, but none could be kept: " +
                 (!facts.keeps ? facts.why_not : why_lost(write_words)));
   return kFound;

@@ -5,6 +5,7 @@
 // and in one place.
 #pragma once
 
+#include "catalogue/cache_profile.hpp"
 #include "catalogue/catalogue.hpp"
 #include "catalogue/freetype.hpp"
 #include "vx.hpp"
@@ -15,6 +16,7 @@ namespace vx::cli {
 
 using catalogue::entry_count;
 using catalogue::FacePtr;
+using catalogue::kCacheApp;
 using catalogue::keeps_all_font_formats;
 using catalogue::LibraryPtr;
 using catalogue::make_library;
