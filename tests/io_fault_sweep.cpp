@@ -9,10 +9,10 @@
 // true cause; and a run without the fault then completes everything.
 #include "vx.hpp"
 
-#include "base/cli.hpp"
 #include "catalogue/cache_profile.hpp"
 #include "catalogue/catalogue.hpp"
 #include "catalogue/scan.hpp"
+#include "commands/commands.hpp"
 #include "platform/platform.hpp"
 #include "support/catalogue_env.hpp"
 #include "support/io_faults.hpp"

@@ -55,6 +55,12 @@ const char* weight_word(int weight) {
   return weight <= 74 ? "light" : weight <= 100 ? "regular" : "bold";
 }
 
+std::string pattern_string(const FcPattern* p, const char* name) {
+  FcChar8* s = nullptr;
+  if (FcPatternGetString(p, name, 0, &s) != FcResultMatch || s == nullptr) return {};
+  return reinterpret_cast<const char*>(s);
+}
+
 std::string json_string(const std::string& s) {
   std::string out = "\"";
   const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());

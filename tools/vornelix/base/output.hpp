@@ -22,6 +22,14 @@ struct FaceRow {
   std::optional<double> pixelsize = std::nullopt, size = std::nullopt;
 };
 
+// A string as the public API's FcChar8 text.
+inline const FcChar8* u8(const std::string& s) {
+  return reinterpret_cast<const FcChar8*>(s.c_str());
+}
+
+// The first string value of `name` in `p`; "" when it has none.
+std::string pattern_string(const FcPattern* p, const char* name);
+
 // A JSON string: escaped, and every byte that is not part of valid UTF-8
 // replaced by U+FFFD, so any parser takes it.
 std::string json_string(const std::string& s);

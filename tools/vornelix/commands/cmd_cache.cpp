@@ -1,6 +1,7 @@
 // cache: where this user's cache profile is, what it holds, and a rebuild.
 #include "base/cli.hpp"
 #include "base/output.hpp"
+#include "commands/commands.hpp"
 #include "facts/cache_state.hpp"
 #include "facts/facts.hpp"
 #include "facts/library.hpp"

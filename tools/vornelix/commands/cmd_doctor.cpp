@@ -3,6 +3,7 @@
 // for each finding what it means and the command that fixes it.
 #include "base/cli.hpp"
 #include "base/output.hpp"
+#include "commands/commands.hpp"
 #include "facts/facts.hpp"
 #include "facts/library.hpp"
 #include "facts/profile_io.hpp"

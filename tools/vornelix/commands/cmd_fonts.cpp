@@ -4,6 +4,7 @@
 #include "base/cli.hpp"
 #include "base/output.hpp"
 #include "base/progress.hpp"
+#include "commands/commands.hpp"
 #include "facts/facts.hpp"
 #include "facts/profile_io.hpp"
 #include "facts/start.hpp"

@@ -1,5 +1,6 @@
 // profile: look inside the profile files, and change them by hand.
 #include "base/cli.hpp"
+#include "commands/commands.hpp"
 #include "facts/profile_io.hpp"
 
 #include <algorithm>

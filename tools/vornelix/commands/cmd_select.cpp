@@ -4,8 +4,13 @@
 #include "base/cli.hpp"
 #include "base/output.hpp"
 #include "commands/cmd_text.hpp"
+#include "commands/commands.hpp"
+#include "facts/explain.hpp"
 #include "facts/facts.hpp"
+#include "facts/library.hpp"
+#include "facts/no_match.hpp"
 #include "facts/profile_io.hpp"
+#include "facts/request.hpp"
 #include "facts/start.hpp"
 #include "facts/style.hpp"
 
@@ -31,20 +36,12 @@ namespace fs = std::filesystem;
 using pattern::FontSetPtr;
 using pattern::PatternPtr;
 
-const FcChar8* u8(const std::string& s) { return reinterpret_cast<const FcChar8*>(s.c_str()); }
-
 std::vector<FaceRow> rows_of(const FcFontSet* set) {
   std::vector<FaceRow> rows;
   if (set == nullptr) return rows;
   for (int i = 0; i < set->nfont; ++i)
     if (set->fonts[i] != nullptr) rows.push_back(row_of(set->fonts[i]));
   return rows;
-}
-
-std::string get_string(const FcPattern* p, const char* name) {
-  FcChar8* s = nullptr;
-  if (FcPatternGetString(p, name, 0, &s) != FcResultMatch || s == nullptr) return {};
-  return reinterpret_cast<const char*>(s);
 }
 
 constexpr const char* kMatchHelp = R"(usage: vornelix match [options]
@@ -124,146 +121,6 @@ const Registration* registered(const std::vector<Registration>& entries, const s
 }
 
 }  // namespace
-
-void hint_if_empty_catalogue() {
-  if (catalogue::entry_count() != 0) return;
-  const std::vector<Registration> entries = registrations();
-  if (entries.empty()) {
-    std::fprintf(stderr,
-                 "vornelix: no fonts are registered; add some with 'vornelix fonts add "
-                 "/usr/share/fonts'\n");
-    return;
-  }
-  std::string why = unreadable_summary(entries, true);
-  if (why.empty()) why = "none of them gives a face";
-  std::fprintf(stderr, "vornelix: no registered font can be used: %s\n", why.c_str());
-}
-
-namespace {
-
-// What a request without a family could name here: the generic names that
-// resolve with this catalogue, and an installed family.
-std::string working_families() {
-  std::string out;
-  for (const char* name : {"sans", "serif", "monospace"}) {
-    const GenericAnswer a = resolve_generic(name);
-    if (a.family.empty()) continue;
-    out += (out.empty() ? "" : ", ") + std::string(name) + " (here " + a.family + ")";
-  }
-  const std::vector<std::string> families = installed_families();
-  if (!families.empty())
-    out += (out.empty() ? "" : ", or ") + std::string("an installed family such as '") +
-           families.front() + "' ('vornelix list' shows them all)";
-  return out;
-}
-
-// Why a named family matched nothing beyond the family itself: names kept
-// from another LANG, and registered files that give no face.
-std::string also_hints() {
-  std::string out;
-  if (const std::optional<LangDrift> drift = lang_drift()) out += "; " + lang_drift_hint(*drift);
-  const std::string unreadable = unreadable_summary(registrations(), false);
-  if (!unreadable.empty()) out += " (also: " + unreadable + ")";
-  return out;
-}
-
-}  // namespace
-
-std::string no_match_reason(const FcPattern* request, bool sort) {
-  const std::string family = get_string(request, FC_FAMILY);
-  // The public API has no getter for the language; the record has it.
-  const std::string lang = request->lang != nullptr ? request->lang : "";
-  FcBool outline = FcTrue;
-  (void)FcPatternGetBool(request, FC_OUTLINE, 0, &outline);
-  if (outline == FcFalse)
-    return "no face matches --no-outline: every face this library serves is an outline font";
-  const std::string fallback = select::fallback_family(lang.empty() ? nullptr : lang.c_str());
-  const std::string also = sort ? ", nor the fallback family " + shown_family(fallback) +
-                                      " of --sort" +
-                                      (lang.empty() ? "" : " (for --lang " + lang + ")")
-                                : "";
-  if (family.empty()) {
-    const std::string works = working_families();
-    return "the request names no family" +
-           (sort ? " and the fallback family " + shown_family(fallback) + " is not installed"
-                 : std::string()) +
-           "; faces are chosen by family: add --family NAME" +
-           (works.empty() ? std::string() : ": " + works);
-  }
-  if (select::generic_group_of(family.c_str(), select::GroupUse::kMatch) != nullptr)
-    return generic_hint(resolve_generic(family)) + also + "; --explain shows the passes" +
-           also_hints();
-  return "no installed family is or contains " + shown_family(family) + also +
-         "; 'vornelix list' shows the installed families, --explain the passes" + also_hints();
-}
-
-std::string list_no_match_reason(const std::optional<std::string>& family) {
-  if (family && select::generic_group_of(family->c_str(), select::GroupUse::kList) != nullptr)
-    return generic_hint(resolve_generic(*family)) + also_hints();
-  return "no installed family contains " + shown_family(family.value_or("")) +
-         "; 'vornelix list' shows every installed face" + also_hints();
-}
-
-int report_no_match(const FcPattern* request, bool sort) {
-  if (catalogue::entry_count() == 0) {
-    hint_if_empty_catalogue();
-    return kNothing;
-  }
-  return nothing(no_match_reason(request, sort));
-}
-
-FcPattern* read_request(Args& args) {
-  const auto family = args.value("--family");
-  const auto style = args.value("--style");
-  const auto weight = args.value("--weight");
-  const auto slant = args.value("--slant");
-  const auto lang = args.value("--lang");
-  const auto pixelsize = args.value("--pixelsize");
-  const auto size = args.value("--size");
-  const bool bold = args.flag("--bold"), italic = args.flag("--italic");
-  const bool no_outline = args.flag("--no-outline");
-
-  PatternPtr request(FcPatternCreate());
-  if (request == nullptr) return fail("out of memory"), nullptr;
-  if (family) FcPatternAddString(request.get(), FC_FAMILY, u8(*family));
-  if (style) FcPatternAddString(request.get(), FC_STYLE, u8(*style));
-  if (lang) FcPatternAddString(request.get(), FC_LANG, u8(*lang));
-  const struct {
-    const std::optional<std::string>& text;
-    const char* name;
-    const char* option;
-  } ints[] = {{weight, FC_WEIGHT, "--weight"}, {slant, FC_SLANT, "--slant"}};
-  for (const auto& o : ints) {
-    if (!o.text) continue;
-    const auto v = parse_int(*o.text);
-    if (!v)
-      return fail(std::string(o.option) + " takes a whole number from 0 in decimal digits, not '" +
-                  *o.text + "'"),
-             nullptr;
-    FcPatternAddInteger(request.get(), o.name, *v);
-  }
-  if (bold) FcPatternAddInteger(request.get(), FC_WEIGHT, FC_WEIGHT_BOLD);
-  if (italic) FcPatternAddInteger(request.get(), FC_SLANT, FC_SLANT_ITALIC);
-  const struct {
-    const std::optional<std::string>& text;
-    const char* name;
-    const char* option;
-  } doubles[] = {{pixelsize, FC_PIXEL_SIZE, "--pixelsize"}, {size, FC_SIZE, "--size"}};
-  for (const auto& o : doubles) {
-    if (!o.text) continue;
-    const auto v = parse_decimal(*o.text);
-    if (!v)
-      return fail(std::string(o.option) +
-                  " takes a decimal number from 0, such as 12 or 12.5 (no sign, exponent or "
-                  "hexadecimal), not '" +
-                  *o.text + "'"),
-             nullptr;
-    FcPatternAddDouble(request.get(), o.name, *v);
-  }
-  if (no_outline) FcPatternAddBool(request.get(), FC_OUTLINE, FcFalse);
-  FcDefaultSubstitute(request.get());
-  return request.release();
-}
 
 int cmd_match(Args& args) {
   if (args.help()) return std::fputs(kMatchHelp, stdout), kFound;

@@ -2,6 +2,10 @@
 // reading TEXT, grapheme clusters and the faces that draw them, then the two
 // commands (characters.hpp reads --char values and languages).
 #include "commands/cmd_text.hpp"
+#include "commands/commands.hpp"
+#include "facts/library.hpp"
+#include "facts/no_match.hpp"
+#include "facts/request.hpp"
 
 #include "base/characters.hpp"
 

@@ -3,6 +3,7 @@
 #include "base/cli.hpp"
 #include "base/output.hpp"
 #include "commands/cmd_text.hpp"
+#include "commands/commands.hpp"
 #include "facts/library.hpp"
 #include "facts/profile_io.hpp"
 

@@ -1,8 +1,11 @@
 // match --explain: the selection passes as FcFontMatch runs them, told step
 // by step through the selection code's observer, in words a user knows and
 // with the numbers kept.
+#include "facts/explain.hpp"
+
 #include "base/cli.hpp"
 #include "base/output.hpp"
+#include "facts/no_match.hpp"
 #include "facts/style.hpp"
 
 #include "pattern/pattern.hpp"

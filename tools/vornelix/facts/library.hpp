@@ -8,6 +8,8 @@
 #include "catalogue/cache_profile.hpp"
 #include "catalogue/catalogue.hpp"
 #include "catalogue/freetype.hpp"
+#include "pattern/font_set.hpp"
+#include "pattern/pattern.hpp"
 #include "vx.hpp"
 
 #include <string>
@@ -21,6 +23,8 @@ using catalogue::keeps_all_font_formats;
 using catalogue::LibraryPtr;
 using catalogue::make_library;
 using catalogue::open_face;
+using pattern::FontSetPtr;
+using pattern::PatternPtr;
 using vx::equal_ignore_case;
 
 // FreeType's version as "major.minor.patch" ("0.0.0" when no FreeType

@@ -5,16 +5,6 @@
 
 namespace vx::cli {
 
-namespace {
-
-std::string get_string(const FcPattern* p, const char* name) {
-  FcChar8* s = nullptr;
-  if (FcPatternGetString(p, name, 0, &s) != FcResultMatch || s == nullptr) return {};
-  return reinterpret_cast<const char*>(s);
-}
-
-}  // namespace
-
 void describe_row(FaceRow& row) {
   const select::StyleDescription d = select::describe_style(style_keys_of(row.style.c_str()));
   row.weight = d.weight;
@@ -23,9 +13,9 @@ void describe_row(FaceRow& row) {
 
 FaceRow row_of(const FcPattern* p) {
   FaceRow r;
-  r.family = get_string(p, FC_FAMILY);
-  r.style = get_string(p, FC_STYLE);
-  r.file = get_string(p, FC_FILE);
+  r.family = pattern_string(p, FC_FAMILY);
+  r.style = pattern_string(p, FC_STYLE);
+  r.file = pattern_string(p, FC_FILE);
   if (FcPatternGetInteger(p, FC_INDEX, 0, &r.index) != FcResultMatch) r.index = -1;
   describe_row(r);
   return r;
