@@ -27,10 +27,7 @@ set(placed_files
 
 # tool file, why it still opens the library itself
 set(door_pending
-    "tools/vornelix/commands/cmd_fonts.cpp" "reads and names faces and writes the installed-font list"
-    "tools/vornelix/commands/cmd_select.cpp" "asks the selection's names and the list's fallback"
-    "tools/vornelix/commands/cmd_show.cpp" "selects entries through the selection's internal interface"
-    "tools/vornelix/commands/cmd_text.cpp" "scores entries with the selection's style rules")
+    "tools/vornelix/commands/cmd_fonts.cpp" "reads and names faces and writes the installed-font list")
 
 function(layer_of path out)
   list(FIND placed_files "${path}" at)

@@ -14,14 +14,6 @@
 #include "facts/start.hpp"
 #include "facts/style.hpp"
 
-#include "catalogue/catalogue.hpp"
-#include "catalogue/freetype.hpp"
-#include "catalogue/query.hpp"
-#include "pattern/font_set.hpp"
-#include "pattern/pattern.hpp"
-#include "select/list.hpp"
-#include "select/names.hpp"
-
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -33,8 +25,6 @@ namespace vx::cli {
 namespace {
 
 namespace fs = std::filesystem;
-using pattern::FontSetPtr;
-using pattern::PatternPtr;
 
 std::vector<FaceRow> rows_of(const FcFontSet* set) {
   std::vector<FaceRow> rows;
@@ -188,7 +178,7 @@ int cmd_list(Args& args) {
   if (families) {
     // One name a line, for scripts and the shell's completion.
     for (const std::string& f : installed_families()) std::printf("%s\n", f.c_str());
-    return catalogue::entry_count() == 0 ? kNothing : kFound;
+    return entry_count() == 0 ? kNothing : kFound;
   }
   FontSetPtr set(FcFontList(nullptr, request.get(), nullptr));
   if (set == nullptr) return fail("out of memory");
@@ -199,7 +189,7 @@ int cmd_list(Args& args) {
     print_table(rows, "FAMILY (CATALOGUE)");
   if (rows.empty()) {
     // Each of these says what it knows of the registered files itself.
-    if (catalogue::entry_count() == 0) return hint_if_empty_catalogue(), kNothing;
+    if (entry_count() == 0) return hint_if_empty_catalogue(), kNothing;
     return nothing(list_no_match_reason(family));
   }
   if (const std::string s = unreadable_summary(registrations(), false); !s.empty()) note(s);
@@ -223,22 +213,22 @@ int cmd_query(Args& args) {
 
   // The catalogue's own FreeType setup, without starting the library: a
   // query registers nothing and creates no file.
-  const catalogue::LibraryPtr library = catalogue::make_library();
+  const LibraryPtr library = make_library();
   if (library == nullptr) return fail("FreeType could not start");
   if (const std::optional<FileTrouble> trouble = file_trouble(file)) {
     if (*trouble == FileTrouble::kGone) return fail("no such file: " + file);
     if (*trouble == FileTrouble::kNotRegular) return fail(file + " is not a regular file");
     return fail(file + " cannot be read (permission denied)");
   }
-  const FT_Long count = catalogue::count_faces(library.get(), file.c_str());
+  const FT_Long count = count_faces(library.get(), file.c_str());
   if (count <= 0)
     return fail(file + " is not a font file that this build reads; this build reads " +
                 formats_read());
   if (index >= count)
     return fail(file + " holds " + std::to_string(count) + (count == 1 ? " face" : " faces") +
                 ": --index goes from 0 to " + std::to_string(count - 1));
-  const catalogue::FacePtr face = catalogue::open_face(library.get(), file.c_str(), index);
-  PatternPtr described(face ? catalogue::query_face(face.get()) : nullptr);
+  const FacePtr face = open_face(library.get(), file.c_str(), index);
+  PatternPtr described(face ? query_face(face.get()) : nullptr);
   if (described == nullptr)
     return fail("cannot read face " + std::to_string(index) + " of " + file);
   FaceRow row = row_of(described.get());
@@ -254,11 +244,7 @@ int cmd_query(Args& args) {
     const std::vector<Registration> entries = registrations();
     if (const Registration* r = registered(entries, file)) {
       in_list = true;
-      if (FcInit() == FcTrue) {
-        for (const auto& e : catalogue::entries())
-          if (r->path == e.file && e.index == static_cast<unsigned>(index))
-            catalogue_family = e.family;
-      }
+      if (FcInit() == FcTrue) catalogue_family = catalogue_family_of(r->path, index);
     }
   }
 

@@ -13,19 +13,13 @@
 #include "facts/library.hpp"
 #include "facts/no_match.hpp"
 #include "facts/request.hpp"
+#include "facts/selection.hpp"
 #include "facts/start.hpp"
 #include "facts/style.hpp"
 #include "pictures/page.hpp"
 #include "pictures/png_write.hpp"
 #include "pictures/render.hpp"
 #include "pictures/sample.hpp"
-
-#include "catalogue/catalogue.hpp"
-#include "pattern/font_set.hpp"
-#include "pattern/pattern.hpp"
-#include "select/list.hpp"
-#include "select/match.hpp"
-#include "select/names.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,9 +31,6 @@
 namespace vx::cli {
 
 namespace {
-
-using pattern::FontSetPtr;
-using pattern::PatternPtr;
 
 constexpr const char* kShowHelp =
     R"(usage: vornelix show [request options] [--text T] [--size PX] [-o FILE]
@@ -98,7 +89,7 @@ class FaceShelf {
  public:
   // False when FreeType cannot start.
   bool start() {
-    library_ = catalogue::make_library();
+    library_ = make_library();
     return library_ != nullptr;
   }
 
@@ -115,8 +106,8 @@ class FaceShelf {
   // own answer for "sans" tells only bold from not bold, and may be a light
   // face), else that answer, else the first installed face that opens.
   DrawFace* caption() {
-    for (const FontEntry& e : catalogue::entries())
-      if (e.style_keys == 0 && vx::contains_ignore_case(e.family, "sans"))
+    for (const FontEntry& e : catalogue_entries())
+      if (e.style_keys == 0 && contains_ignore_case(e.family, "sans"))
         if (DrawFace* f = open(e.file, static_cast<int>(e.index))) return f;
     PatternPtr request(FcPatternCreate());
     if (request != nullptr) {
@@ -129,7 +120,7 @@ class FaceShelf {
         if (DrawFace* f = open(row.file, row.index)) return f;
       }
     }
-    for (const FontEntry& e : catalogue::entries())
+    for (const FontEntry& e : catalogue_entries())
       if (DrawFace* f = open(e.file, static_cast<int>(e.index))) return f;
     return nullptr;
   }
@@ -170,7 +161,7 @@ class FaceShelf {
   }
 
  private:
-  catalogue::LibraryPtr library_;  // declared first: outlives every face
+  LibraryPtr library_;  // declared first: outlives every face
   std::map<std::pair<std::string, int>, std::unique_ptr<DrawFace>> faces_;
   std::unique_ptr<CoverageIndex> coverage_;  // made on the first search
   std::vector<std::size_t> order_;           // entry positions in the order searched
@@ -248,7 +239,7 @@ std::string face_text(const std::string& file, int index) {
 
 // Why nothing was drawn for the request, in one line; kNothing.
 int report_show_no_match(const FcPattern* request, bool sort) {
-  if (catalogue::entry_count() == 0) return hint_if_empty_catalogue(), kNothing;
+  if (entry_count() == 0) return hint_if_empty_catalogue(), kNothing;
   return nothing(no_match_reason(request, sort) + "; nothing written");
 }
 
@@ -286,15 +277,7 @@ int show_specimen(Args& args) {
   }
 
   if (const int status = start_library(); status != kFound) return status;
-  // The passes FcFontMatch and FcFontSort run, called directly so that the
-  // caption can name the pass; --sort retries once as FcFontSort does.
-  select::Request wanted = select::request_of(*request);
-  std::optional<select::Selection> chosen = select::select_entry(wanted);
-  const char* fallback = nullptr;
-  if (!chosen && sort) {
-    fallback = wanted.family = select::fallback_family(request->lang);
-    chosen = select::select_entry(wanted);
-  }
+  const std::optional<ChosenFace> chosen = choose_face(*request, sort);
   if (!chosen) return report_show_no_match(request.get(), sort);
   const vx::FontEntry& entry = *chosen->entry;
   const std::string family = entry.family, style = entry.style, file = entry.file;
@@ -312,7 +295,7 @@ int show_specimen(Args& args) {
   std::vector<std::string> scripts;
   // Text is shaped as the language asked for, else as the sample's, else as
   // the one the face is made for.
-  std::string language = request->lang != nullptr ? request->lang : "";
+  std::string language = request_language(*request);
   if (text) {
     specimen.lines = std::move(given);
   } else {
@@ -335,11 +318,7 @@ int show_specimen(Args& args) {
   for (std::size_t i = 0; i < scripts.size(); ++i)
     sample += (i == 0 ? "" : i + 1 == scripts.size() ? " and " : ", ") + scripts[i];
 
-  std::string pass = std::string("chosen by the ") + select::pass_name(chosen->pass) +
-                     " pass, score " + std::to_string(chosen->score.value()) + " of " +
-                     std::to_string(select::kPerfectScore);
-  if (fallback != nullptr)
-    pass = "nothing matched, so --sort retried with \"" + std::string(fallback) + "\": " + pass;
+  const std::string& pass = chosen->how;
   std::string lacking = std::to_string(missing.size()) + " of " + std::to_string(seen.size()) +
                         (seen.size() == 1 ? " character" : " characters") + " missing";
   int listed = 0;
@@ -412,7 +391,7 @@ int show_list(Args& args) {
     for (int i = 0; i < set->nfont; ++i) rows.push_back(row_of(set->fonts[i]));
   }
   if (rows.empty()) {
-    if (catalogue::entry_count() == 0) return hint_if_empty_catalogue(), kNothing;
+    if (entry_count() == 0) return hint_if_empty_catalogue(), kNothing;
     return nothing(list_no_match_reason(family) + "; nothing written");
   }
 

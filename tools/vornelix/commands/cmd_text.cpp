@@ -6,6 +6,7 @@
 #include "facts/library.hpp"
 #include "facts/no_match.hpp"
 #include "facts/request.hpp"
+#include "facts/selection.hpp"
 
 #include "base/characters.hpp"
 
@@ -15,14 +16,6 @@
 #include "facts/face_language.hpp"
 #include "facts/start.hpp"
 #include "facts/style.hpp"
-
-#include "catalogue/catalogue.hpp"
-#include "pattern/font_set.hpp"
-#include "pattern/pattern.hpp"
-#include "select/match.hpp"
-#include "select/names.hpp"
-
-#include "platform/platform.hpp"
 
 #include <unicode/uchar.h>
 
@@ -85,7 +78,7 @@ bool private_use(char32_t cp) { return u_charType(static_cast<UChar32>(cp)) == U
 // standard error, and the exit status returned.
 int start_with_faces(bool json, const char* none) {
   int status = start_library();
-  if (status == kFound && catalogue::entry_count() == 0) {
+  if (status == kFound && entry_count() == 0) {
     hint_if_empty_catalogue();
     status = kNothing;
   }
@@ -113,19 +106,10 @@ struct Choice {
   friend bool operator==(const Choice&, const Choice&) = default;
 };
 
-// The style score of the match's exact-family pass: weight counts twice,
-// slant once.
-int style_score(const select::Request& r, const FontEntry& e) {
-  const select::Score s{
-      select::banded_weight_agrees(select::weight_band_of(r.weight), e.style_keys),
-      select::slant_agrees(select::slant_range_of(r.slant), e.style_keys)};
-  return s.value();
-}
-
 // Entry positions ordered by style score, best first, catalogue order
 // among equals.
 std::vector<std::size_t> by_score(std::vector<std::size_t> faces, const CoverageIndex& index,
-                                  const select::Request& r) {
+                                  const StyleRequest& r) {
   std::vector<int> score(index.size(), 0);
   for (std::size_t i : faces) score[i] = style_score(r, index.entry(i));
   std::stable_sort(faces.begin(), faces.end(),
@@ -187,7 +171,7 @@ std::optional<Needs> needs_of(const std::string& text, bool have_language) {
 // the request's language goes first for East Asian needs, and colour faces go
 // last for text.
 std::vector<Choice> choose_faces(const std::vector<Need>& needs, CoverageIndex& index,
-                                 const select::Request& request, std::optional<std::size_t> matched,
+                                 const StyleRequest& request, std::optional<std::size_t> matched,
                                  const std::string& lang) {
   std::vector<Choice> choices(needs.size());
   const CoverageIndex::Rank rank = [&lang](int kind, const FaceLanguage& l) {
@@ -379,7 +363,7 @@ int cmd_text(Args& args) {
   if (args.help()) return std::fputs(kTextHelp, stdout), kFound;
   const bool json = args.flag("--json");
   const std::optional<std::string> file = args.value("--file");
-  pattern::PatternPtr request(read_request(args));
+  PatternPtr request(read_request(args));
   if (request == nullptr) return kUsage;
   const std::vector<std::string> words = args.positional();
   if (!args.error().empty()) return fail(args.error());
@@ -408,19 +392,19 @@ int cmd_text(Args& args) {
 
   // The language for East Asian text: --lang, else LANG.
   std::string lang;
-  if (request->lang != nullptr && request->lang[0] != '\0')
-    lang = language_of_tag(request->lang);
-  else if (const char* env = platform::env_get("LANG"))
+  if (const std::string asked = request_language(*request); !asked.empty())
+    lang = language_of_tag(asked);
+  else if (const char* env = env_lang())
     lang = language_of_tag(env);
   const std::optional<Needs> split = needs_of(text, east_asian_language(lang));
   if (!split) return fail("out of memory while splitting " + what + " into characters");
   const Needs& needs = *split;
 
   if (const int status = start_with_faces(json, "null"); status != kFound) return status;
-  const select::Request r = select::request_of(*request);
+  const StyleRequest r = style_request_of(*request);
   CoverageIndex index;
   std::optional<std::size_t> matched;
-  if (const auto selection = select::select_entry(r)) matched = index.position_of(selection->entry);
+  if (const FontEntry* selected = matched_entry(r)) matched = index.position_of(selected);
   FcChar8* family = nullptr;
   const bool named_family =
       FcPatternGetString(request.get(), FC_FAMILY, 0, &family) == FcResultMatch &&
@@ -537,12 +521,12 @@ std::string need_name(const Need& n) {
 int list_covering(const std::optional<std::string>& family, const std::vector<Need>& items,
                   const std::string& what, bool json, const std::string& remark,
                   const std::string& lang) {
-  pattern::PatternPtr request(FcPatternCreate());
+  PatternPtr request(FcPatternCreate());
   if (request == nullptr) return fail("out of memory");
   if (family)
     FcPatternAddString(request.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family->c_str()));
   if (const int status = start_with_faces(json, "[]"); status != kFound) return status;
-  const pattern::FontSetPtr set(FcFontList(nullptr, request.get(), nullptr));
+  const FontSetPtr set(FcFontList(nullptr, request.get(), nullptr));
   if (set == nullptr) return fail("out of memory");
   CoverageIndex index;
   const std::vector<std::size_t> missing = index.missing_needs(items);
@@ -644,7 +628,7 @@ int list_by_characters(const std::optional<std::string>& family,
   std::string language;
   if (lang)
     language = language_of_tag(*lang);
-  else if (const char* env = platform::env_get("LANG"))
+  else if (const char* env = env_lang())
     language = language_of_tag(env);
   const bool have_language = east_asian_language(language);
 

@@ -8,14 +8,17 @@
 #include "catalogue/cache_profile.hpp"
 #include "catalogue/catalogue.hpp"
 #include "catalogue/freetype.hpp"
+#include "catalogue/query.hpp"
 #include "pattern/font_set.hpp"
 #include "pattern/pattern.hpp"
 #include "vx.hpp"
 
+#include <optional>
 #include <string>
 
 namespace vx::cli {
 
+using catalogue::count_faces;
 using catalogue::entry_count;
 using catalogue::FacePtr;
 using catalogue::kCacheApp;
@@ -23,12 +26,22 @@ using catalogue::keeps_all_font_formats;
 using catalogue::LibraryPtr;
 using catalogue::make_library;
 using catalogue::open_face;
+using catalogue::query_face;
 using pattern::FontSetPtr;
 using pattern::PatternPtr;
+using vx::contains_ignore_case;
 using vx::equal_ignore_case;
+using vx::FontEntry;
+
+// The catalogue's entries, in catalogue order.
+inline catalogue::EntryRange catalogue_entries() { return catalogue::entries(); }
 
 // FreeType's version as "major.minor.patch" ("0.0.0" when no FreeType
 // library can be made).
 std::string freetype_version();
+
+// The catalogue's family name for face `index` of the registered file
+// `path` (as the catalogue completed it); nullopt when it has no such face.
+std::optional<std::string> catalogue_family_of(const std::string& path, int index);
 
 }  // namespace vx::cli
