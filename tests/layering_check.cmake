@@ -11,9 +11,6 @@
 # The tool has one door into the library: of its files, only the facts
 # floor's include library headers (files of src/); every other tool file
 # includes at most the public vornelix.h.
-# The table `door_pending` names the tool files that still reach past the
-# door, until their library questions move into the facts floor; a file
-# that no longer does must leave the table.
 # A file is in its folder's layer (each part's exported shells, its
 # api.cpp, too) unless the table below places it, with the reason.
 # The public header vornelix.h and system headers may be included anywhere.
@@ -24,10 +21,6 @@
 set(placed_files
     "src/pattern/api.cpp" 2
     "FcPatternBuild starts the catalogue when the library is not initialised")
-
-# tool file, why it still opens the library itself
-set(door_pending
-    "tools/vornelix/commands/cmd_fonts.cpp" "reads and names faces and writes the installed-font list")
 
 function(layer_of path out)
   list(FIND placed_files "${path}" at)
@@ -60,7 +53,6 @@ file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/src/*.[ch]pp"
      "${SOURCE_DIR}/tools/*.[ch]pp")
 list(SORT files)
 set(faults "")
-set(door_used "")
 list(LENGTH placed_files n)
 math(EXPR last "${n} - 1")
 foreach(i RANGE 0 ${last} 3)
@@ -100,26 +92,10 @@ foreach(file IN LISTS files)
     endif()
     if(file MATCHES "^tools/" AND NOT file MATCHES "^tools/vornelix/facts/"
        AND target MATCHES "^src/")
-      list(FIND door_pending "${file}" pending)
-      if(pending LESS 0)
-        list(APPEND faults "${file} includes ${target}: only the tool's facts floor opens the library")
-      else()
-        list(APPEND door_used "${file}")
-      endif()
+      list(APPEND faults "${file} includes ${target}: only the tool's facts floor opens the library")
     endif()
   endforeach()
 endforeach()
-list(LENGTH door_pending n)
-if(n GREATER 0)
-  math(EXPR last "${n} - 1")
-  foreach(i RANGE 0 ${last} 2)
-    list(GET door_pending ${i} pending)
-    list(FIND door_used "${pending}" used)
-    if(used LESS 0)
-      list(APPEND faults "${pending}: in door_pending, but it opens no library header: take it out")
-    endif()
-  endforeach()
-endif()
 if(faults)
   list(JOIN faults "\n  " shown)
   message(FATAL_ERROR "includes that climb the layers:\n  ${shown}")

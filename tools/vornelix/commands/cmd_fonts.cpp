@@ -6,14 +6,11 @@
 #include "base/progress.hpp"
 #include "commands/commands.hpp"
 #include "facts/facts.hpp"
+#include "facts/font_list.hpp"
+#include "facts/known_faces.hpp"
+#include "facts/library.hpp"
 #include "facts/profile_io.hpp"
 #include "facts/start.hpp"
-
-#include "catalogue/cache_profile.hpp"
-#include "catalogue/catalogue.hpp"
-#include "catalogue/family_name.hpp"
-#include "catalogue/freetype.hpp"
-#include "catalogue/scan.hpp"
 
 #include <algorithm>
 #include <array>
@@ -28,13 +25,8 @@
 namespace vx::cli {
 
 namespace fs = std::filesystem;
-using platform::HINI_USERPROFILE;
 
 namespace {
-
-constexpr const char* kApp = catalogue::kInstalledFontsApp;
-// The catalogue completes a value into kPathSize bytes, its NUL included.
-constexpr std::size_t kMaxPath = kPathSize - 1;
 
 constexpr const char* kHelp = R"(usage: vornelix fonts add PATH... [--verbose | --quiet]
        vornelix fonts remove PATH... [--quiet]
@@ -174,17 +166,6 @@ class Progress {
   std::size_t total_;
 };
 
-enum Skip : std::size_t {
-  kCffOpenType,
-  kUnsupported,
-  kNoFamily,
-  kDuplicate,
-  kNotRegular,
-  kUnreadable,
-  kTooLong,
-  kAlready,
-  kSkipKinds
-};
 constexpr const char* kSkipWords[kSkipKinds] = {"OpenType with CFF outlines", "unsupported format",
                                                 "without a family name",      "duplicate face",
                                                 "not a regular file",         "unreadable",
@@ -194,21 +175,6 @@ constexpr const char* kSkipWords[kSkipKinds] = {"OpenType with CFF outlines", "u
 std::string unwritable_profile() {
   const ProfileCheck check = check_user_profile(true);
   return check.readiness == Readiness::kReady ? std::string() : check.message;
-}
-
-int write_failed() {
-  return fail(profile_problem(platform::WinGetLastError(0),
-                              "the user profile " + user_profile_path().path,
-                              user_profile_path().path, true));
-}
-
-// After a batch of writes failed to commit: why, in the library's words.
-int commit_failed() {
-  const platform::ULONG error = platform::WinGetLastError(0);
-  const std::string words = platform::profile_error_words(error);
-  return fail("cannot write the user profile" +
-              (words.empty() || error == platform::kErrorStore ? "" : ": " + words) +
-              "; the changes were not saved");
 }
 
 // Reads the changed list into the catalogue's cache, so that the next
@@ -227,78 +193,8 @@ struct Output {
   bool verbose = false, quiet = false;
 };
 
-// A face as the catalogue would name it: its family (as the library chooses
-// it under LANG) and style, case folded, or empty when it has no family.
-std::string face_key(FT_Face face) {
-  catalogue::StoredFace names{};
-  if (catalogue::face_family_name(face, 1, names.family, kNameSize) == 0) {
-    if (face->family_name == nullptr) return {};
-    catalogue::copy_family_field(names.family, face->family_name);
-  }
-  return name_key(names.family, face->style_name != nullptr ? face->style_name : "Regular");
-}
-
-// The faces registered so far. Two faces are the same when their names and
-// their strikes agree (bitmap faces of one family and style differ by size);
-// a registered face is opened only when a new one has its names.
-class KnownFaces {
- public:
-  explicit KnownFaces(FT_Library library) : library_(library) {
-    if (check_user_profile(false).readiness != Readiness::kReady || FcInit() != FcTrue) return;
-    for (const auto& e : catalogue::entries())
-      unopened_[name_key(e.family, e.style)].emplace_back(e.file, e.index);
-    FcFini();
-  }
-  // The file of the known face with these names and strike, or null.
-  const std::string* has(const std::string& key, const std::string& strike) {
-    if (const auto it = unopened_.find(key); it != unopened_.end()) {
-      for (const auto& [file, index] : it->second)
-        known_.emplace(key + '\n' + face_strike(library_, file, index), file);
-      unopened_.erase(it);
-    }
-    const auto it = known_.find(key + '\n' + strike);
-    return it == known_.end() ? nullptr : &it->second;
-  }
-  void insert(const std::string& key, const std::string& strike, const std::string& file) {
-    known_.emplace(key + '\n' + strike, file);
-  }
-
- private:
-  FT_Library library_;
-  std::map<std::string, std::vector<std::pair<std::string, long>>> unopened_;
-  std::map<std::string, std::string> known_;  // names and strike: the file
-};
-
-// Why a readable regular file would add no face, or nullopt when it adds
-// one; the faces it adds become known. For a duplicate, `duplicate_of` is the
-// file that has its faces.
-std::optional<Skip> font_skip(FT_Library library, const std::string& file, KnownFaces& known,
-                              std::string& duplicate_of) {
-  const FT_Long count = catalogue::count_faces(library, file.c_str());
-  if (count <= 0) return is_cff_opentype(font_format_of(file)) ? kCffOpenType : kUnsupported;
-  std::vector<std::pair<std::string, std::string>> faces;  // key, strike
-  for (FT_Long i = 0; i < count; ++i) {
-    const catalogue::FacePtr face = catalogue::open_face(library, file.c_str(), i);
-    if (face == nullptr) continue;
-    if (std::string key = face_key(face.get()); !key.empty())
-      faces.emplace_back(std::move(key), face_strike(face.get()));
-  }
-  if (faces.empty()) return kNoFamily;
-  const std::string* first = nullptr;
-  for (const auto& [key, strike] : faces) {
-    first = known.has(key, strike);
-    if (first == nullptr) break;
-  }
-  if (first != nullptr) {
-    duplicate_of = *first;
-    return kDuplicate;
-  }
-  for (const auto& [key, strike] : faces) known.insert(key, strike, file);
-  return std::nullopt;
-}
-
 int fonts_add(const std::vector<std::string>& paths, Output out) {
-  catalogue::LibraryPtr library = catalogue::make_library();
+  LibraryPtr library = make_library();
   if (library == nullptr) return fail("FreeType could not start");
   if (const std::string problem = unwritable_profile(); !problem.empty()) return fail(problem);
 
@@ -328,7 +224,7 @@ int fonts_add(const std::vector<std::string>& paths, Output out) {
     walks.push_back(std::move(w));
   }
 
-  platform::ProfileBatch batch(HINI_USERPROFILE);
+  FontListWrites batch;
   Progress progress(!out.quiet, total);
   std::array<int, kSkipKinds> skipped{};
   int added = 0;
@@ -344,9 +240,9 @@ int fonts_add(const std::vector<std::string>& paths, Output out) {
       std::string duplicate_of;
       if (known.count(file) != 0 || known.count(real) != 0)
         why = kAlready;
-      else if (file.size() > kMaxPath)
+      else if (file.size() > kMaxFontPath)
         why = kTooLong;
-      else if (!platform::regular_file(file.c_str()))
+      else if (!regular_file(file))
         why = kNotRegular;
       else if (::access(file.c_str(), R_OK) != 0)
         why = kUnreadable;
@@ -364,9 +260,7 @@ int fonts_add(const std::vector<std::string>& paths, Output out) {
         }
         continue;
       }
-      if (!platform::PrfWriteProfileData(HINI_USERPROFILE, kApp, file.c_str(), file.c_str(),
-                                         static_cast<platform::ULONG>(file.size() + 1)))
-        return progress.clear(), write_failed();
+      if (!batch.add(file)) return progress.clear(), write_failed();
       known.insert(file);
       known.insert(real);
       ++added;
@@ -425,7 +319,7 @@ int fonts_remove(const std::vector<std::string>& paths, Output out) {
   reals.reserve(entries.size());
   for (const Registration& e : entries)
     reals.push_back(real_path(e.path.empty() ? e.value : e.path));
-  platform::ProfileBatch batch(HINI_USERPROFILE);
+  FontListWrites batch;
   std::vector<std::string> removed;
   std::set<std::size_t> gone;
   std::vector<std::string> unknown;
@@ -443,8 +337,7 @@ int fonts_remove(const std::vector<std::string>& paths, Output out) {
       if (!named) continue;
       any = true;
       if (!gone.insert(i).second) continue;
-      if (!platform::PrfWriteProfileData(HINI_USERPROFILE, kApp, e.key.c_str(), nullptr, 0))
-        return write_failed();
+      if (!batch.remove(e.key)) return write_failed();
       removed.push_back(e.value);
     }
     if (!any) unknown.push_back(path);
@@ -475,7 +368,7 @@ int fonts_prune(Output out, bool unreadable) {
   if (unreadable && FcInit() != FcTrue) return fail("the font library could not start");
   const std::vector<TroubledFile> troubles = troubled_files(entries, unreadable);
   FcFini();
-  platform::ProfileBatch batch(HINI_USERPROFILE);
+  FontListWrites batch;
   std::vector<std::string> lines;
   for (const TroubledFile& t : troubles) {
     if (!unreadable && t.trouble == FileTrouble::kUnreadable) continue;
@@ -488,8 +381,7 @@ int fonts_prune(Output out, bool unreadable) {
       case FileTrouble::kNoFamily: why = "no face with a family name"; break;
       case FileTrouble::kNotAFont: why = "not a font file"; break;
     }
-    if (!platform::PrfWriteProfileData(HINI_USERPROFILE, kApp, t.key.c_str(), nullptr, 0))
-      return write_failed();
+    if (!batch.remove(t.key)) return write_failed();
     std::string line = "removed " + t.path + " (" + why;
     if (t.trouble == FileTrouble::kNotThisBuild) line += ": " + t.format;
     lines.push_back(line + ")");
