@@ -62,8 +62,8 @@ std::optional<std::vector<char32_t>> decode_utf8(const std::string& text, std::s
   return out;
 }
 
-std::vector<std::pair<std::size_t, std::uint32_t>> decode_utf8(std::string_view s) {
-  std::vector<std::pair<std::size_t, std::uint32_t>> out;
+std::vector<std::pair<std::size_t, char32_t>> decode_utf8(std::string_view s) {
+  std::vector<std::pair<std::size_t, char32_t>> out;
   const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
   for (std::size_t i = 0; i < s.size();) {
     char32_t cp = 0xFFFD;

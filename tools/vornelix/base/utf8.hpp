@@ -30,7 +30,7 @@ std::optional<std::vector<char32_t>> decode_utf8(const std::string& text, std::s
 
 // The code points of UTF-8 text with the byte offset of each; a malformed
 // byte reads as U+FFFD, as HarfBuzz reads it.
-std::vector<std::pair<std::size_t, std::uint32_t>> decode_utf8(std::string_view s);
+std::vector<std::pair<std::size_t, char32_t>> decode_utf8(std::string_view s);
 
 // "U+4E2D".
 std::string code_point_name(char32_t cp);

@@ -130,16 +130,15 @@ class FaceShelf {
   // The coverage index answers from kept coverage, so that only the face
   // found is opened; it is made on the first search, which most pages
   // never need.
-  DrawFace* find(const std::vector<std::uint32_t>& chars) {
+  DrawFace* find(const std::vector<char32_t>& chars) {
     if (coverage_ == nullptr) {
       coverage_ = std::make_unique<CoverageIndex>();
       for (const bool plain : {true, false})
         for (std::size_t i = 0; i < coverage_->size(); ++i)
           if ((coverage_->entry(i).style_keys == 0) == plain) order_.push_back(i);
     }
-    const std::vector<char32_t> cps(chars.begin(), chars.end());
     std::span<const std::size_t> rest(order_);
-    while (const std::optional<std::size_t> i = coverage_->first_having(rest, cps)) {
+    while (const std::optional<std::size_t> i = coverage_->first_having(rest, chars)) {
       const FontEntry& e = coverage_->entry(*i);
       if (DrawFace* f = open(e.file, static_cast<int>(e.index))) return f;
       // Its file cannot be opened now: go on after it.
@@ -157,7 +156,7 @@ class FaceShelf {
 
   CaptionFaces captions(DrawFace* caption) {
     return CaptionFaces(caption,
-                        [this](const std::vector<std::uint32_t>& chars) { return find(chars); });
+                        [this](const std::vector<char32_t>& chars) { return find(chars); });
   }
 
  private:
@@ -310,7 +309,7 @@ int show_specimen(Args& args) {
   face->set_language(language);
   // Characters that need no glyph of their own (joiners, variation
   // selectors) are not counted.
-  std::set<std::uint32_t> seen, missing;
+  std::set<char32_t> seen, missing;
   for (const std::string& line : specimen.lines)
     for (const auto& [at, c] : decode_utf8(line))
       if (needs_glyph(c) && seen.insert(c).second && !face->has_char(c)) missing.insert(c);
@@ -322,7 +321,7 @@ int show_specimen(Args& args) {
   std::string lacking = std::to_string(missing.size()) + " of " + std::to_string(seen.size()) +
                         (seen.size() == 1 ? " character" : " characters") + " missing";
   int listed = 0;
-  for (std::uint32_t c : missing) {
+  for (char32_t c : missing) {
     if (++listed > 8) {
       lacking += " ...";
       break;

@@ -11,8 +11,8 @@ namespace vx::cli {
 
 namespace {
 
-bool covers(const DrawFace& face, const std::vector<std::uint32_t>& chars) {
-  return std::all_of(chars.begin(), chars.end(), [&](std::uint32_t c) { return face.has_char(c); });
+bool covers(const DrawFace& face, const std::vector<char32_t>& chars) {
+  return std::all_of(chars.begin(), chars.end(), [&](char32_t c) { return face.has_char(c); });
 }
 
 // A word: text between blanks, in one or more faces.
@@ -188,9 +188,9 @@ std::string face_title(std::string_view family, std::string_view style) {
 std::vector<Piece> CaptionFaces::set(std::string_view text,
                                      const std::vector<DrawFace*>& prefer) const {
   const auto decoded = decode_utf8(text);
-  std::vector<std::uint32_t> chars;
+  std::vector<char32_t> chars;
   {
-    std::set<std::uint32_t> seen;
+    std::set<char32_t> seen;
     for (const auto& [at, c] : decoded)
       if (c != ' ' && seen.insert(c).second) chars.push_back(c);
   }
@@ -268,7 +268,7 @@ Page layout_sheet(const Sheet& sheet, const CaptionFaces& captions, int width, b
   int widest = 0;
   for (const SheetRow& row : sheet.rows) {
     RowText t;
-    std::vector<std::uint32_t> name_chars;
+    std::vector<char32_t> name_chars;
     for (const auto& [at, c] : decode_utf8(row.name))
       if (c != ' ') name_chars.push_back(c);
     const bool own = row.face != nullptr && covers(*row.face, name_chars);

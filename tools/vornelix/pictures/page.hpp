@@ -28,7 +28,7 @@ struct Piece {
 
 // An installed face that maps every one of `chars`, or null when none does.
 // The face stays the finder's.
-using FaceFinder = std::function<DrawFace*(const std::vector<std::uint32_t>& chars)>;
+using FaceFinder = std::function<DrawFace*(const std::vector<char32_t>& chars)>;
 
 // Sets caption text in faces that can draw it: the caption face when it has
 // every character; else one face for the whole text, the first of `prefer`

@@ -23,7 +23,7 @@ using HbBufferPtr = std::unique_ptr<hb_buffer_t, HbBufferDone>;
 
 enum class Bidi : std::uint8_t { kL, kR, kEN, kN };  // left, right, digit, neutral
 
-Bidi bidi_of(hb_unicode_funcs_t* funcs, std::uint32_t c) {
+Bidi bidi_of(hb_unicode_funcs_t* funcs, char32_t c) {
   if (c >= '0' && c <= '9') return Bidi::kEN;
   const hb_script_t script = hb_unicode_script(funcs, c);
   if (script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN)
@@ -47,7 +47,7 @@ struct UTextDone {
 constexpr std::size_t kMaxClusterChars = 32;
 
 std::vector<std::size_t> long_cluster_cuts(
-    std::string_view text, const std::vector<std::pair<std::size_t, std::uint32_t>>& chars) {
+    std::string_view text, const std::vector<std::pair<std::size_t, char32_t>>& chars) {
   std::vector<std::size_t> cuts;
   if (chars.size() <= kMaxClusterChars) return cuts;
   UErrorCode status = U_ZERO_ERROR;
@@ -80,8 +80,8 @@ std::vector<std::size_t> long_cluster_cuts(
 // The script a run is shaped as: a character's own, or for common and
 // inherited ones (blanks, digits, marks) that of the letter before them, or
 // at the start the first letter after.
-std::vector<hb_script_t> scripts_of(
-    hb_unicode_funcs_t* funcs, const std::vector<std::pair<std::size_t, std::uint32_t>>& chars) {
+std::vector<hb_script_t> scripts_of(hb_unicode_funcs_t* funcs,
+                                    const std::vector<std::pair<std::size_t, char32_t>>& chars) {
   std::vector<hb_script_t> out(chars.size(), HB_SCRIPT_COMMON);
   const auto real = [](hb_script_t s) {
     return s != HB_SCRIPT_COMMON && s != HB_SCRIPT_INHERITED && s != HB_SCRIPT_UNKNOWN;

@@ -44,7 +44,7 @@ class DrawFace {
   DrawFace& operator=(const DrawFace&) = delete;
 
   // True when the face's character map has a glyph for c.
-  bool has_char(std::uint32_t c) const { return FT_Get_Char_Index(ft_.get(), c) != 0; }
+  bool has_char(char32_t c) const { return FT_Get_Char_Index(ft_.get(), c) != 0; }
   // True when the missing glyph draws nothing: a missing character is then
   // drawn as a plain em box, so that it is never mistaken for a blank.
   bool blank_missing_glyph() const { return blank_missing_; }

@@ -117,12 +117,12 @@ std::vector<std::vector<char32_t>> math_letter_groups() {
 // The share of the distinct characters of `text` other than the blank that
 // the face maps, in 1/1000.
 int share_mapped(const DrawFace& face, std::string_view text) {
-  std::set<std::uint32_t> chars;
+  std::set<char32_t> chars;
   for (const auto& [at, c] : decode_utf8(text))
     if (c != ' ') chars.insert(c);
   if (chars.empty()) return 0;
   std::size_t mapped = 0;
-  for (std::uint32_t c : chars) mapped += face.has_char(c) ? 1 : 0;
+  for (char32_t c : chars) mapped += face.has_char(c) ? 1 : 0;
   return static_cast<int>(mapped * 1000 / chars.size());
 }
 
@@ -346,7 +346,7 @@ std::string own_characters(const DrawFace& face, std::size_t count) {
     if (script != HB_SCRIPT_COMMON && script != HB_SCRIPT_INHERITED &&
         script != HB_SCRIPT_UNKNOWN && script != HB_SCRIPT_LATIN && n > most)
       own = script, most = n;
-  std::vector<std::uint32_t> chars;
+  std::vector<char32_t> chars;
   std::vector<bool> taken(mapped.size());
   for (int pass = 0; pass < 3 && chars.size() < count; ++pass)
     for (std::size_t i = 0; i < mapped.size() && chars.size() < count; ++i) {
@@ -357,11 +357,11 @@ std::string own_characters(const DrawFace& face, std::size_t count) {
                                       : true;
       if (taken[i] || !wanted) continue;
       taken[i] = true;
-      if (glyph_has_ink(ft, g)) chars.push_back(static_cast<std::uint32_t>(c));
+      if (glyph_has_ink(ft, g)) chars.push_back(static_cast<char32_t>(c));
     }
   const bool blank = face.has_char(' ');
   std::string out;
-  for (std::uint32_t c : chars) {
+  for (char32_t c : chars) {
     if (!out.empty() && blank) out += ' ';
     append_utf8(out, c);
   }
