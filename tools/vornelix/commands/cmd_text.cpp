@@ -249,8 +249,9 @@ FaceRow face_row(const FontEntry& e) {
   return r;
 }
 
-// A run of clusters with the same face (or of clusters no face draws).
-struct Run {
+// A span of clusters with the same face (or of clusters no face draws):
+// what `text` calls a run in its output.
+struct FaceSpan {
   std::size_t offset, length;
   Choice choice;
   std::vector<char32_t> needed;  // for a run no face draws: what its clusters need
@@ -258,7 +259,7 @@ struct Run {
 };
 
 // The code points of the run's text (valid UTF-8).
-std::vector<char32_t> run_code_points(const std::string& text, const Run& run) {
+std::vector<char32_t> run_code_points(const std::string& text, const FaceSpan& run) {
   std::vector<char32_t> out;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   for (std::size_t i = run.offset; i < run.offset + run.length;) {
@@ -412,7 +413,7 @@ int cmd_text(Args& args) {
   const std::vector<Choice> need_choices = choose_faces(needs.needs, index, r, matched, lang);
   (void)index.save();
 
-  std::vector<Run> runs;
+  std::vector<FaceSpan> runs;
   std::size_t undrawn = 0;
   std::vector<char32_t> undrawn_cps;
   for (const Needs::At& c : needs.clusters) {
@@ -434,7 +435,7 @@ int cmd_text(Args& args) {
     out += matched ? json_object(face_row(index.entry(*matched))) : "null";
     out += ", \"runs\": [";
     for (std::size_t k = 0; k < runs.size(); ++k) {
-      const Run& run = runs[k];
+      const FaceSpan& run = runs[k];
       const std::vector<char32_t> cps = run_code_points(text, run);
       if (k > 0) out += ", ";
       out += "{\"text\": " + json_string(text.substr(run.offset, run.length)) +
@@ -451,7 +452,7 @@ int cmd_text(Args& args) {
     std::puts(out.c_str());
   } else {
     std::string out;
-    for (const Run& run : runs) {
+    for (const FaceSpan& run : runs) {
       const std::vector<char32_t> cps = run_code_points(text, run);
       out += shown_text(cps) + "  ";
       if (run.choice.face) {
@@ -473,7 +474,7 @@ int cmd_text(Args& args) {
     // The request's family gave nothing: say so, and what was used.
     std::string used;
     std::vector<std::string> seen;
-    for (const Run& run : runs)
+    for (const FaceSpan& run : runs)
       if (run.choice.face) {
         const std::string name = index.entry(*run.choice.face).family;
         if (std::find(seen.begin(), seen.end(), name) == seen.end()) seen.push_back(name);

@@ -152,12 +152,12 @@ Shaped shape_levels(const DrawFace& face, int px, std::string_view text, Directi
   // Runs of one level and script; a run of one level is shaped in pieces
   // where a long cluster is cut, the pieces of one run kept together for
   // the reordering.
-  struct Run {
+  struct Segment {
     std::size_t begin, end;
     int level;
     hb_script_t script;
   };
-  std::vector<Run> runs;
+  std::vector<Segment> runs;
   std::size_t next_cut = 0;
   for (std::size_t i = 0; i < chars.size(); ++i) {
     const int level = level_of(type[i]);
@@ -177,7 +177,7 @@ Shaped shape_levels(const DrawFace& face, int px, std::string_view text, Directi
   const auto sized = [k](hb_position_t v) {
     return k == 1.0 ? v : static_cast<hb_position_t>(std::lround(v * k));
   };
-  for (const Run& run : runs) {
+  for (const Segment& run : runs) {
     HbBufferPtr buffer(hb_buffer_create());
     // The whole text is context, so that joining at run edges is right.
     hb_buffer_add_utf8(buffer.get(), text.data(), static_cast<int>(text.size()),
@@ -204,7 +204,7 @@ Shaped shape_levels(const DrawFace& face, int px, std::string_view text, Directi
     visual_runs.emplace_back(std::move(glyphs), pen);
   }
   int top = base;
-  for (const Run& run : runs) top = std::max(top, run.level);
+  for (const Segment& run : runs) top = std::max(top, run.level);
   for (int level = top; level >= 1; --level)
     for (std::size_t i = 0; i < runs.size();) {
       std::size_t j = i;
