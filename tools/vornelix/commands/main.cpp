@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
         file = word.substr(std::strlen("--user-profile="));
       }
       if (file.empty()) return vx::cli::fail("--user-profile needs a FILE");
-      ::setenv("USER_INI", file.c_str(), 1);
+      vx::cli::use_user_profile(file);
       continue;
     }
     if (!command.empty()) {

@@ -43,6 +43,8 @@ std::string posix_name(const std::string& name) {
   return platform::profile_file_name(name.c_str());
 }
 
+void use_user_profile(const std::string& file) { platform::user_profile_name_set(file); }
+
 UserProfilePath user_profile_path() {
   // The library's own naming: it must name the file the library opens.
   UserProfilePath where;

@@ -29,6 +29,10 @@ struct UserProfilePath {
 };
 UserProfilePath user_profile_path();
 
+// Makes `file` this process's user profile, ahead of USER_INI
+// (--user-profile FILE); before the first profile call.
+void use_user_profile(const std::string& file);
+
 // The directory of `path`: "." for a name without one.
 std::string parent_of(const std::string& path);
 // Whether this user may create files in `dir` ("" is the current
