@@ -61,66 +61,57 @@ std::string pattern_string(const FcPattern* p, const char* name) {
   return reinterpret_cast<const char*>(s);
 }
 
-std::string json_string(const std::string& s) {
-  std::string out = "\"";
+namespace {
+
+// The one JSON escaping of the tool: put(bytes, n) receives the escaped
+// text piece by piece, without the quotes. Every byte that is not part of
+// valid UTF-8 becomes U+FFFD.
+template <class Put>
+void escape_json(std::string_view s, Put&& put) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
   for (std::size_t i = 0; i < s.size();) {
     const unsigned char c = bytes[i];
     if (c >= 0x80) {
       const std::size_t n = utf8_length(bytes + i, s.size() - i);
       if (n == 0) {
-        out += "\\ufffd";
+        put("\\ufffd", 6);
         ++i;
       } else {
-        out.append(s, i, n);
+        put(s.data() + i, n);
         i += n;
       }
       continue;
     }
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
+      case '"': put("\\\"", 2); break;
+      case '\\': put("\\\\", 2); break;
+      case '\n': put("\\n", 2); break;
+      case '\t': put("\\t", 2); break;
+      case '\r': put("\\r", 2); break;
       default:
         if (c < 0x20) {
           char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
+          const int n = std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          put(buf, static_cast<std::size_t>(n));
         } else {
-          out += static_cast<char>(c);
+          put(s.data() + i, 1);
         }
     }
     ++i;
   }
+}
+
+}  // namespace
+
+std::string json_string(const std::string& s) {
+  std::string out = "\"";
+  escape_json(s, [&out](const char* p, std::size_t n) { out.append(p, n); });
   return out + "\"";
 }
 
 void print_json_string(std::FILE* out, const char* s) noexcept {
   std::fputc('"', out);
-  const auto* p = reinterpret_cast<const unsigned char*>(s);
-  for (std::size_t n = std::strlen(s); n > 0;) {
-    const unsigned char c = *p;
-    if (c >= 0x80) {
-      const std::size_t len = utf8_length(p, n);
-      if (len == 0) {
-        std::fputs("\\ufffd", out);
-        ++p, --n;
-      } else {
-        std::fwrite(p, 1, len, out);
-        p += len, n -= len;
-      }
-      continue;
-    }
-    if (c == '"' || c == '\\')
-      std::fprintf(out, "\\%c", c);
-    else if (c < 0x20)
-      std::fprintf(out, "\\u%04x", c);
-    else
-      std::fputc(c, out);
-    ++p, --n;
-  }
+  escape_json(s, [out](const char* p, std::size_t n) { std::fwrite(p, 1, n, out); });
   std::fputc('"', out);
 }
 
