@@ -24,6 +24,10 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+namespace vx::platform {
+class FontFile;
+}  // namespace vx::platform
+
 namespace vx::cli {
 
 using platform::kStatusSize;
@@ -91,6 +95,10 @@ struct FaceFacts {
 // nullopt as for face_coverage. The language facts are empty when FreeType
 // cannot open the face (`library` null, or a file only HarfBuzz reads).
 [[nodiscard]] std::optional<FaceFacts> face_facts(FT_Library library, const char* path, long index);
+// As face_facts, for a font file open already: HarfBuzz and FreeType read
+// the descriptor that was checked, never the path again.
+[[nodiscard]] std::optional<FaceFacts> file_facts(FT_Library library, platform::FontFile& file,
+                                                  long index);
 
 // The cache profile application of the coverage records. Keys are the
 // library's record keys ("<path>\<index>"); a value is
