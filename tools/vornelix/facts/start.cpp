@@ -2,10 +2,13 @@
 
 #include "base/cli.hpp"
 #include "base/progress.hpp"
+#include "facts/library.hpp"
+#include "facts/no_match.hpp"
 #include "facts/profile_io.hpp"
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace vx::cli {
@@ -46,6 +49,16 @@ int start_library() {
   if (check.readiness == Readiness::kUnusable) return fail(check.message);
   if (!init_with_progress()) return fail("the font library could not start (FreeType or memory)");
   return kFound;
+}
+
+int start_with_faces(bool json, const char* none) {
+  int status = start_library();
+  if (status == kFound && entry_count() == 0) {
+    hint_if_empty_catalogue();
+    status = kNothing;
+  }
+  if (status != kFound && json) std::puts(none);
+  return status;
 }
 
 }  // namespace vx::cli

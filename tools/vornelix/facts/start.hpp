@@ -12,4 +12,9 @@ namespace vx::cli {
 // library cannot start.
 int start_library();
 
+// Starts the library for a command that needs installed faces. kFound when
+// there are some; otherwise `none` is printed for --json, the reason on
+// standard error, and the exit status returned.
+int start_with_faces(bool json, const char* none);
+
 }  // namespace vx::cli

@@ -21,4 +21,14 @@ FaceRow row_of(const FcPattern* p) {
   return r;
 }
 
+FaceRow face_row(const FontEntry& e) {
+  FaceRow r;
+  r.family = e.family;
+  r.style = e.style;
+  r.file = e.file;
+  r.index = static_cast<int>(e.index);
+  describe_row(r);
+  return r;
+}
+
 }  // namespace vx::cli

@@ -4,6 +4,8 @@
 
 #include "base/output.hpp"
 
+#include "font_entry.hpp"
+
 #include "vornelix.h"
 
 namespace vx::cli {
@@ -12,5 +14,8 @@ namespace vx::cli {
 FaceRow row_of(const FcPattern* p);
 // The weight and slant that the style name describes.
 void describe_row(FaceRow& row);
+
+// A row of a catalogue entry: its names, file and index, weight and slant.
+FaceRow face_row(const FontEntry& e);
 
 }  // namespace vx::cli
