@@ -1,8 +1,9 @@
 // fonts: manage the installed-font list, "PM_Fonts" of the user profile. In
-// this order: the help texts; paths and the files under them; progress and
-// failure words; add, remove, prune and list; the command itself.
+// this order: the help texts; progress and failure words; add, remove, prune
+// and list; the command itself (paths and the files under them: paths.hpp).
 #include "base/cli.hpp"
 #include "base/output.hpp"
+#include "base/paths.hpp"
 #include "base/progress.hpp"
 #include "commands/commands.hpp"
 #include "facts/facts.hpp"
@@ -106,49 +107,6 @@ many of them cannot be read. --json prints a JSON array of objects with
 exit status: 0 listed, 1 nothing is registered, 2 the user profile cannot be
 read
 )";
-
-std::string absolute_path(const std::string& path) {
-  std::error_code ec;
-  fs::path p = fs::absolute(path, ec);
-  return (ec ? fs::path(path) : p).lexically_normal().string();
-}
-
-std::string real_path(const std::string& path) {
-  std::error_code ec;
-  const fs::path p = fs::weakly_canonical(path, ec);
-  return ec ? path : p.string();
-}
-
-// Registration order within a walk: by directory (a directory's own files
-// before its subdirectories'), then by name without extension, so that a
-// base name comes before the names it begins, then by extension.
-bool registration_before(const fs::path& a, const fs::path& b) {
-  if (const int c = a.parent_path().compare(b.parent_path()); c != 0) return c < 0;
-  const std::string sa = a.stem().string(), sb = b.stem().string();
-  if (sa != sb) return sa < sb;
-  return a.extension().string() < b.extension().string();
-}
-
-// The files a PATH names: itself, or every regular file below a directory
-// in registration order. Empty with `missing` set when it does not exist.
-std::vector<std::string> files_of(const std::string& path, bool& missing) {
-  std::error_code ec;
-  const fs::file_status st = fs::status(path, ec);
-  missing = ec || !fs::exists(st);
-  if (missing) return {};
-  if (!fs::is_directory(st)) return {absolute_path(path)};
-  std::vector<fs::path> files;
-  for (fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, ec),
-       end;
-       !ec && it != end; it.increment(ec)) {
-    if (it->is_regular_file(ec)) files.emplace_back(absolute_path(it->path().string()));
-  }
-  std::sort(files.begin(), files.end(), registration_before);
-  std::vector<std::string> out;
-  out.reserve(files.size());
-  for (const fs::path& f : files) out.push_back(f.string());
-  return out;
-}
 
 // A count of the files checked on standard error while a long run goes on,
 // when it is a terminal.
