@@ -55,6 +55,13 @@ const char* weight_word(int weight) {
   return weight <= 74 ? "light" : weight <= 100 ? "regular" : "bold";
 }
 
+std::string joined(const std::vector<std::string>& items, std::size_t most) {
+  std::string out;
+  for (std::size_t i = 0; i < items.size() && i < most; ++i) out += (i > 0 ? ", " : "") + items[i];
+  if (items.size() > most) out += " and " + std::to_string(items.size() - most) + " more";
+  return out;
+}
+
 std::string pattern_string(const FcPattern* p, const char* name) {
   FcChar8* s = nullptr;
   if (FcPatternGetString(p, name, 0, &s) != FcResultMatch || s == nullptr) return {};

@@ -30,6 +30,9 @@ inline const FcChar8* u8(const std::string& s) {
 // The first string value of `name` in `p`; "" when it has none.
 std::string pattern_string(const FcPattern* p, const char* name);
 
+// "a, b, c" of at most `most` items, then " and N more".
+std::string joined(const std::vector<std::string>& items, std::size_t most = 6);
+
 // A JSON string: escaped, and every byte that is not part of valid UTF-8
 // replaced by U+FFFD, so any parser takes it.
 std::string json_string(const std::string& s);

@@ -36,6 +36,12 @@ using vx::FontEntry;
 // The catalogue's entries, in catalogue order.
 inline catalogue::EntryRange catalogue_entries() { return catalogue::entries(); }
 
+// `s` with ASCII letters folded to lower case, as the library compares names.
+inline std::string folded(std::string s) {
+  for (char& c : s) c = static_cast<char>(fold_case(static_cast<unsigned char>(c)));
+  return s;
+}
+
 // FreeType's version as "major.minor.patch" ("0.0.0" when no FreeType
 // library can be made).
 std::string freetype_version();
