@@ -21,7 +21,17 @@ void note(const std::string& message) {
   std::fprintf(stderr, "vornelix: note: %s\n", message.c_str());
 }
 
+void Args::check(std::string_view name, bool flag) {
+  if (table_ == nullptr || name == "--help" || name == "-h") return;
+  const Option* o = find_option(*table_, name);
+  if (o != nullptr && (o->takes == Takes::kNothing) == flag) return;
+  if (error_.empty())
+    error_ = "the tool reads " + std::string(name) + (flag ? " as a flag" : " with a value") +
+             ", which the options of '" + table_->command + "' do not say";
+}
+
 bool Args::flag(std::string_view name) {
+  check(name, true);
   for (auto it = words_.begin(); it != words_.end() && *it != "--"; ++it) {
     if (*it == name) {
       words_.erase(it);
@@ -32,6 +42,7 @@ bool Args::flag(std::string_view name) {
 }
 
 std::optional<std::string> Args::value(std::string_view name) {
+  check(name, false);
   for (auto it = words_.begin(); it != words_.end() && *it != "--"; ++it) {
     if (*it == name) {
       if (it + 1 == words_.end()) {

@@ -1,6 +1,8 @@
 // Shared pieces of the vornelix tool: argument reading, messages, exit codes.
 #pragma once
 
+#include "base/options.hpp"
+
 #include "vornelix.h"
 
 #include <optional>
@@ -28,6 +30,11 @@ class Args {
  public:
   Args(std::vector<std::string> words) : words_(std::move(words)) {}
 
+  // From now on every option read must be in `table`, a flag as a flag and
+  // an option with a value as such; one that is not sets error() (a fault
+  // of the tool, which its tests catch).
+  void read_with(const OptionTable& table) { table_ = &table; }
+
   // True when the flag was given (and removes it).
   bool flag(std::string_view name);
   // The option's value when given; sets error() when the value is missing.
@@ -39,8 +46,13 @@ class Args {
   const std::string& error() const { return error_; }
 
  private:
+  // Whether `name` is in the table as a flag (or as an option with a
+  // value); sets error() when not.
+  void check(std::string_view name, bool flag);
+
   std::vector<std::string> words_;
   std::string error_;
+  const OptionTable* table_ = nullptr;
 };
 
 // Strict numbers: decimal digits only (a decimal point for parse_decimal),

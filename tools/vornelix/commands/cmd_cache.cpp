@@ -116,4 +116,12 @@ int cmd_cache(Args& args) {
   return kFound;
 }
 
+namespace {
+
+constexpr Option kCache[] = {{"--rebuild"}, {"--json"}};
+
+}  // namespace
+
+const OptionTable kCacheTable{"cache", nullptr, kCache};
+
 }  // namespace vx::cli

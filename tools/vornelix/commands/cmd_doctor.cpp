@@ -365,4 +365,12 @@ int cmd_doctor(Args& args) {
   return r.findings.empty() ? kFound : kNothing;
 }
 
+namespace {
+
+constexpr Option kDoctor[] = {{"--json"}};
+
+}  // namespace
+
+const OptionTable kDoctorTable{"doctor", nullptr, kDoctor};
+
 }  // namespace vx::cli

@@ -430,4 +430,19 @@ int cmd_fonts(Args& args) {
   return action == "add" ? fonts_add(words, out) : fonts_remove(words, out);
 }
 
+namespace {
+
+constexpr Option kFonts[] = {
+    {"--verbose", Takes::kNothing, "add"},
+    {"-v", Takes::kNothing, "add"},
+    {"--quiet", Takes::kNothing, "add remove prune"},
+    {"-q", Takes::kNothing, "add remove prune"},
+    {"--unreadable", Takes::kNothing, "prune"},
+    {"--json", Takes::kNothing, "list"},
+};
+
+}  // namespace
+
+const OptionTable kFontsTable{"fonts", "add remove prune list", kFonts};
+
 }  // namespace vx::cli

@@ -174,4 +174,12 @@ int cmd_profile(Args& args) {
   return kFound;
 }
 
+namespace {
+
+constexpr Option kProfile[] = {{"--hex"}, {"--file", Takes::kFile}};
+
+}  // namespace
+
+const OptionTable kProfileTable{"profile", "keys get set delete", kProfile};
+
 }  // namespace vx::cli

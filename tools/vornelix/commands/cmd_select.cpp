@@ -274,4 +274,18 @@ int cmd_query(Args& args) {
   return kFound;
 }
 
+namespace {
+
+constexpr Option kMatch[] = {{"--sort"}, {"--explain"}, {"--json"}};
+constexpr Option kList[] = {{"--family", Takes::kFamily}, {"--families"},
+                            {"--char", Takes::kWord},     {"--text", Takes::kWord},
+                            {"--lang", Takes::kWord},     {"--json"}};
+constexpr Option kQuery[] = {{"--index", Takes::kWord}, {"--json"}};
+
+}  // namespace
+
+const OptionTable kMatchTable{"match", nullptr, kMatch, kRequestOptions};
+const OptionTable kListTable{"list", nullptr, kList};
+const OptionTable kQueryTable{"query", nullptr, kQuery};
+
 }  // namespace vx::cli

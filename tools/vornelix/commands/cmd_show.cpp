@@ -377,4 +377,18 @@ int cmd_show(Args& args) {
   return args.flag("--list") ? show_list(args) : show_specimen(args);
 }
 
+namespace {
+
+constexpr Option kShow[] = {{"--sort"},
+                            {"--list"},
+                            {"--text", Takes::kWord},
+                            {"--limit", Takes::kWord},
+                            {"-o", Takes::kFile},
+                            {"--width", Takes::kWord},
+                            {"--dark"}};
+
+}  // namespace
+
+const OptionTable kShowTable{"show", nullptr, kShow, kRequestOptions};
+
 }  // namespace vx::cli

@@ -315,4 +315,12 @@ int cmd_text(Args& args) {
                  "; 'vornelix fonts add DIR' registers more fonts");
 }
 
+namespace {
+
+constexpr Option kText[] = {{"--file", Takes::kFile}, {"--json"}};
+
+}  // namespace
+
+const OptionTable kTextTable{"text", nullptr, kText, kRequestOptions};
+
 }  // namespace vx::cli

@@ -17,4 +17,9 @@ int cmd_doctor(Args& args);
 int cmd_version(Args& args);
 int cmd_text(Args& args);
 
+// Each command's options (base/options.hpp); main() reads every command's
+// arguments through its table and prints them all for the completion.
+extern const OptionTable kMatchTable, kListTable, kQueryTable, kFontsTable, kProfileTable,
+    kCacheTable, kShowTable, kDoctorTable, kVersionTable, kTextTable;
+
 }  // namespace vx::cli

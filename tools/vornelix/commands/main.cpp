@@ -62,21 +62,48 @@ exit status: 0
 struct Command {
   const char* name;
   int (*run)(vx::cli::Args&);
+  const vx::cli::OptionTable* options;
 };
 
 constexpr Command kCommands[] = {
-    {"match", vx::cli::cmd_match},     {"list", vx::cli::cmd_list},
-    {"query", vx::cli::cmd_query},     {"fonts", vx::cli::cmd_fonts},
-    {"profile", vx::cli::cmd_profile}, {"cache", vx::cli::cmd_cache},
-    {"show", vx::cli::cmd_show},       {"version", vx::cli::cmd_version},
-    {"text", vx::cli::cmd_text},       {"doctor", vx::cli::cmd_doctor},
+    {"match", vx::cli::cmd_match, &vx::cli::kMatchTable},
+    {"list", vx::cli::cmd_list, &vx::cli::kListTable},
+    {"query", vx::cli::cmd_query, &vx::cli::kQueryTable},
+    {"fonts", vx::cli::cmd_fonts, &vx::cli::kFontsTable},
+    {"profile", vx::cli::cmd_profile, &vx::cli::kProfileTable},
+    {"cache", vx::cli::cmd_cache, &vx::cli::kCacheTable},
+    {"show", vx::cli::cmd_show, &vx::cli::kShowTable},
+    {"version", vx::cli::cmd_version, &vx::cli::kVersionTable},
+    {"text", vx::cli::cmd_text, &vx::cli::kTextTable},
+    {"doctor", vx::cli::cmd_doctor, &vx::cli::kDoctorTable},
 };
+
+// The options of `vornelix` itself, before the command.
+constexpr vx::cli::Option kGlobal[] = {
+    {"--user-profile", vx::cli::Takes::kFile}, {"--json"}, {"--version"}};
+const vx::cli::OptionTable kGlobalTable{"vornelix", nullptr, kGlobal};
+
+// `vornelix --options`: every table, for the shell's completion.
+int print_tables() {
+  std::vector<const vx::cli::OptionTable*> tables{&kGlobalTable};
+  for (const Command& c : kCommands) tables.push_back(c.options);
+  vx::cli::print_option_tables(tables);
+  return vx::cli::kFound;
+}
 
 bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 }  // namespace
 
 namespace vx::cli {
+
+namespace {
+
+constexpr Option kVersion[] = {{"--json"}};
+
+}  // namespace
+
+const OptionTable kVersionTable{"version", nullptr, kVersion};
 
 int cmd_version(Args& args) {
   if (args.help()) return std::fputs(kVersionHelp, stdout), kFound;
@@ -136,6 +163,7 @@ int main(int argc, char** argv) {
       std::fputs(kHelp, stdout);
       return vx::cli::kFound;
     }
+    if (word == "--options" && at == 1 && argc == 2) return print_tables();
     if (word == "--version" || word == "-V") {
       command = "version";
     } else if (word == "--json") {
@@ -164,6 +192,7 @@ int main(int argc, char** argv) {
   for (const Command& c : kCommands) {
     if (command != c.name) continue;
     vx::cli::Args args(std::move(rest));
+    args.read_with(*c.options);
     const int status = c.run(args);
     FcFini();
     return status;

@@ -5,6 +5,20 @@
 
 namespace vx::cli {
 
+namespace {
+
+constexpr Option kRequest[] = {
+    {"--family", Takes::kFamily}, {"--style", Takes::kWord},
+    {"--weight", Takes::kWord},   {"--bold"},
+    {"--slant", Takes::kWord},    {"--italic"},
+    {"--lang", Takes::kWord},     {"--pixelsize", Takes::kWord},
+    {"--size", Takes::kWord},     {"--no-outline"},
+};
+
+}  // namespace
+
+const std::span<const Option> kRequestOptions(kRequest);
+
 FcPattern* read_request(Args& args) {
   const auto family = args.value("--family");
   const auto style = args.value("--style");

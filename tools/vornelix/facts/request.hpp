@@ -2,10 +2,16 @@
 #pragma once
 
 #include "base/cli.hpp"
+#include "base/options.hpp"
+
+#include <span>
 
 #include "vornelix.h"
 
 namespace vx::cli {
+
+// The request options of match, show and text, which read_request reads.
+extern const std::span<const Option> kRequestOptions;
 
 // Reads the request options of `match` (--family, --style, --weight, --bold,
 // --slant, --italic, --lang, --pixelsize, --size, --no-outline) and builds the
