@@ -12,8 +12,8 @@
 // marks to letters at each size: it stays flat where the layout takes
 // linear time (HarfBuzz alone grows with the square of a cluster's length).
 #include "bench_support.hpp"
-#include "page.hpp"
-#include "render.hpp"
+#include "pictures/page.hpp"
+#include "pictures/render.hpp"
 
 #include "catalogue/freetype.hpp"
 

@@ -24,13 +24,13 @@
 // temporary user profile, with HOME pointing at a temporary directory for
 // the cache. The table at the end gives the medians and the ratios.
 #include "bench_support.hpp"
-#include "cli.hpp"
-#include "cmd_text.hpp"
-#include "coverage.hpp"
+#include "commands/cmd_text.hpp"
+#include "commands/commands.hpp"
+#include "facts/coverage.hpp"
 
 #include "catalogue/cache_profile.hpp"
+#include "facts/profile_io.hpp"
 #include "platform/platform.hpp"
-#include "profile_io.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -10,8 +10,8 @@
 // the set agree with one another.
 #include "fuzz_support.hpp"
 
-#include "coverage.hpp"
-#include "face_language.hpp"
+#include "facts/coverage.hpp"
+#include "facts/face_language.hpp"
 
 #include <cstdint>
 #include <cstring>

@@ -9,9 +9,9 @@
 // input's bytes raw; language tags and family names read without fault.
 #include "fuzz_support.hpp"
 
-#include "characters.hpp"
-#include "face_language.hpp"
-#include "utf8.hpp"
+#include "base/characters.hpp"
+#include "facts/face_language.hpp"
+#include "base/utf8.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include "catalogue/cache_profile.hpp"
 #include "catalogue/catalogue.hpp"
 #include "catalogue/scan.hpp"
-#include "cli.hpp"
+#include "commands/commands.hpp"
 #include "platform/platform.hpp"
 #include "support/catalogue_env.hpp"
 #include "support/io_faults.hpp"

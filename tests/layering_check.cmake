@@ -4,7 +4,13 @@
 #   1  src/platform/
 #   2  src/catalogue/
 #   3  src/select/
-#   4  tools/
+#   4  tools/vornelix/base/      arguments, output, JSON, UTF-8, messages
+#   5  tools/vornelix/facts/     what the tool asks of the library
+#   6  tools/vornelix/pictures/  sample, page, render, PNG
+#   7  tools/vornelix/commands/  the commands, each composing the floors below
+# The tool has one door into the library: of its files, only the facts
+# floor's include library headers (files of src/); every other tool file
+# includes at most the public vornelix.h.
 # A file is in its folder's layer (each part's exported shells, its
 # api.cpp, too) unless the table below places it, with the reason.
 # The public header vornelix.h and system headers may be included anywhere.
@@ -29,8 +35,14 @@ function(layer_of path out)
     set(layer 2)
   elseif(path MATCHES "^src/select/")
     set(layer 3)
-  elseif(path MATCHES "^tools/")
+  elseif(path MATCHES "^tools/vornelix/base/")
     set(layer 4)
+  elseif(path MATCHES "^tools/vornelix/facts/")
+    set(layer 5)
+  elseif(path MATCHES "^tools/vornelix/pictures/")
+    set(layer 6)
+  elseif(path MATCHES "^tools/vornelix/commands/")
+    set(layer 7)
   else()
     set(layer -1)
   endif()
@@ -62,9 +74,12 @@ foreach(file IN LISTS files)
     if(name STREQUAL "vornelix.h")
       continue()
     endif()
-    # A name is found beside the including file first, then below src/.
+    # A name is found beside the including file first, then below the
+    # tool's folder (its floors), then below src/.
     if(EXISTS "${SOURCE_DIR}/${dir}/${name}")
       set(target "${dir}/${name}")
+    elseif(EXISTS "${SOURCE_DIR}/tools/vornelix/${name}")
+      set(target "tools/vornelix/${name}")
     elseif(EXISTS "${SOURCE_DIR}/src/${name}")
       set(target "src/${name}")
     else()
@@ -74,6 +89,10 @@ foreach(file IN LISTS files)
     layer_of("${target}" to)
     if(to GREATER from)
       list(APPEND faults "${file} (layer ${from}) includes ${target} (layer ${to})")
+    endif()
+    if(file MATCHES "^tools/" AND NOT file MATCHES "^tools/vornelix/facts/"
+       AND target MATCHES "^src/")
+      list(APPEND faults "${file} includes ${target}: only the tool's facts floor opens the library")
     endif()
   endforeach()
 endforeach()

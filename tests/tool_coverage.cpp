@@ -3,14 +3,14 @@
 // keeps it in the cache profile across builds and reads a changed file again.
 // The fonts are registered with the real executable; the catalogue is this
 // process's own (the tool's code is linked in).
-#include "coverage.hpp"
+#include "facts/coverage.hpp"
 
-#include "cli.hpp"
+#include "base/cli.hpp"
 
 #include "catalogue/cache_profile.hpp"
 #include "catalogue/freetype.hpp"
+#include "facts/profile_io.hpp"
 #include "platform/platform.hpp"
-#include "profile_io.hpp"
 #include "support/files.hpp"
 #include "support/io_faults.hpp"
 #include "support/test_env.hpp"

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -590,6 +591,52 @@ TEST_F(Answers, CompletionOffersFamiliesAndEachOptionOnce) {
   EXPECT_EQ(seen.count("--explain"), 1u) << options;
   EXPECT_TRUE(has(complete("vornelix show -", env_), "\n-o\n"));
   EXPECT_TRUE(has(complete("vornelix d", env_), "doctor"));
+}
+
+// The completion offers what the tool's option tables say, and each command's
+// --help names every option of its table: the three are made from one table.
+TEST_F(Answers, CompletionAndHelpFollowTheOptionTables) {
+  const Outcome tables = run({"--options"}, env_);
+  ASSERT_EQ(tables.status, 0) << tables.err;
+  // command (and action) -> its options
+  std::map<std::string, std::set<std::string>> options;
+  std::map<std::string, std::vector<std::string>> actions;
+  std::istringstream lines(tables.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string kind, command, name, takes, action;
+    words >> kind >> command;
+    if (kind == "command") {
+      while (words >> action) actions[command].push_back(action);
+      continue;
+    }
+    ASSERT_EQ(kind, "option") << line;
+    words >> name >> takes;
+    std::vector<std::string> its;
+    while (words >> action) its.push_back(action);
+    if (its.empty()) its = actions[command];
+    if (its.empty()) its.push_back("");
+    for (const std::string& a : its) options[command + (a.empty() ? "" : " " + a)].insert(name);
+  }
+  ASSERT_TRUE(options.count("match") == 1 && options.count("fonts add") == 1) << tables.out;
+  for (const auto& [command, names] : options) {
+    if (command == "vornelix" || command.rfind("profile", 0) == 0) continue;
+    std::set<std::string> offered;
+    std::istringstream got(complete("vornelix " + command + " -", env_));
+    for (std::string w; std::getline(got, w);) offered.insert(w);
+    std::set<std::string> expected = names;
+    expected.insert("--help");
+    EXPECT_EQ(offered, expected) << command;
+    std::vector<std::string> help_args;
+    std::istringstream split(command);
+    for (std::string w; split >> w;) help_args.push_back(w);
+    help_args.push_back("--help");
+    const std::string help = run(help_args, env_).out;
+    for (const std::string& name : names)
+      EXPECT_TRUE(has(help, name)) << command << " --help does not name " << name;
+  }
+  const std::string global = run({"--help"}, env_).out;
+  for (const std::string& name : options["vornelix"]) EXPECT_TRUE(has(global, name)) << name;
 }
 
 }  // namespace

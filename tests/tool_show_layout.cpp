@@ -8,11 +8,11 @@
 #include "support/tiny_ttf.hpp"
 #include "support/tiny_ttf_language.hpp"
 
-#include "characters.hpp"
-#include "face_language.hpp"
-#include "page.hpp"
-#include "render.hpp"
-#include "sample.hpp"
+#include "base/characters.hpp"
+#include "facts/face_language.hpp"
+#include "pictures/page.hpp"
+#include "pictures/render.hpp"
+#include "pictures/sample.hpp"
 
 #include <gtest/gtest.h>
 
@@ -90,10 +90,9 @@ class ShowLayout : public ::testing::Test {
 
   // A finder over the given faces in order, as the tool's walks the catalogue.
   static vx::cli::FaceFinder finder(std::vector<DrawFace*> faces) {
-    return [faces](const std::vector<std::uint32_t>& chars) -> DrawFace* {
+    return [faces](const std::vector<char32_t>& chars) -> DrawFace* {
       for (DrawFace* f : faces)
-        if (std::all_of(chars.begin(), chars.end(),
-                        [f](std::uint32_t c) { return f->has_char(c); }))
+        if (std::all_of(chars.begin(), chars.end(), [f](char32_t c) { return f->has_char(c); }))
           return f;
       return nullptr;
     };

@@ -1,8 +1,8 @@
 // `vornelix text` and `vornelix list --char/--text/--lang` through the real
 // executable, over fonts whose character maps the test writes, plus the
 // input readers they share (in-process).
-#include "characters.hpp"
-#include "utf8.hpp"
+#include "base/characters.hpp"
+#include "base/utf8.hpp"
 
 #include "support/files.hpp"
 #include "support/test_env.hpp"

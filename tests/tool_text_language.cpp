@@ -3,8 +3,8 @@
 // `vornelix text` / `list` choosing faces by language, colour and composed
 // form, reading standard input and files, and refusing bad input without
 // writing a profile.
-#include "characters.hpp"
-#include "face_language.hpp"
+#include "base/characters.hpp"
+#include "facts/face_language.hpp"
 
 #include "support/files.hpp"
 #include "support/test_env.hpp"

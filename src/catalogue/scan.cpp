@@ -18,15 +18,6 @@ namespace {
 
 using platform::HINI_USERPROFILE;
 
-char boot_drive_letter() noexcept {
-  platform::ULONG drive = 3;  // C, should the query fail
-  if (platform::DosQuerySysInfo(platform::QSV_BOOT_DRIVE, platform::QSV_BOOT_DRIVE, &drive,
-                                sizeof drive) != platform::NO_ERROR ||
-      drive < 1 || drive > 26)
-    drive = 3;
-  return static_cast<char>('@' + drive);
-}
-
 enum class Stored { kValid, kAbsent, kUnusable };
 
 void append(EntryList& list, FontEntry* entry) noexcept {
@@ -70,6 +61,15 @@ void scan_file(OpenCache& cache, EntryList& list, EntryBlocks& blocks, const cha
 }
 
 }  // namespace
+
+char boot_drive_letter() noexcept {
+  platform::ULONG drive = 3;  // C, should the query fail
+  if (platform::DosQuerySysInfo(platform::QSV_BOOT_DRIVE, platform::QSV_BOOT_DRIVE, &drive,
+                                sizeof drive) != platform::NO_ERROR ||
+      drive < 1 || drive > 26)
+    drive = 3;
+  return static_cast<char>('@' + drive);
+}
 
 bool complete_font_path(const char* value, char boot_drive, char (&path)[kPathSize]) noexcept {
   const std::size_t n = std::strlen(value);

@@ -10,6 +10,9 @@ namespace vx::catalogue {
 
 inline constexpr const char kInstalledFontsApp[] = "PM_Fonts";
 
+// The boot drive's letter ('C' should the system not say).
+[[nodiscard]] char boot_drive_letter() noexcept;
+
 // The font file path of a "PM_Fonts" value: a value that starts with a
 // backslash is completed with `boot_drive` and a colon, and a name ending in
 // ".OFM" (any case) ends in "P?B" instead, the middle letter kept. False,

@@ -89,6 +89,12 @@ BOOL PrfCloseProfile(HINI ini) noexcept;
 // can be named. Throws only std::bad_alloc.
 [[nodiscard]] std::string user_profile_name(bool& is_default);
 
+// Names the user profile of this process ahead of USER_INI (a profile name,
+// as USER_INI would give it); "" goes back to USER_INI and the defaults. For
+// the tool's --user-profile: called before the first profile call. Throws
+// only std::bad_alloc.
+void user_profile_name_set(const std::string& name);
+
 // The last profile file that PrfOpenProfile or profile_probe refused since
 // the last call of this one: why (the error that WinGetLastError gave for the
 // open), with its name in `name`; NO_ERROR and an empty name when none was.

@@ -120,12 +120,19 @@ std::unique_ptr<ProfileStore> open_store(const std::string& path, const OpenRule
 // is ignored), else $HOME/.config/vornelix/user.ini; the last two are
 // defaults, whose directories are created when the profile is first opened.
 
+// The name user_profile_name_set gave, standing before USER_INI.
+std::string& named_user_profile() {
+  static std::string name;
+  return name;
+}
+
 // Calls part(text, os2) for each part of the name in order; false when none
 // can be named.
 template <class F>
 bool user_profile_parts(F&& part, bool& is_default) {
   is_default = false;
-  const char* named = env_get("USER_INI");
+  const std::string& set = named_user_profile();
+  const char* named = !set.empty() ? set.c_str() : env_get("USER_INI");
   if (named != nullptr && named[0] != '\0') return part(named, true), true;
   const char* config = env_get("XDG_CONFIG_HOME");
   const char* home = env_get("HOME");
@@ -213,6 +220,8 @@ std::string profile_file_name(const char* name) {
   }
   return path;
 }
+
+void user_profile_name_set(const std::string& name) { named_user_profile() = name; }
 
 std::string user_profile_name(bool& is_default) {
   std::string name;
