@@ -85,9 +85,12 @@ bool read_shape(sqlite3* db, Shape& shape) noexcept {
       !query_int(db, "SELECT count(*) FROM sqlite_master", shape.objects) ||
       !query_int(db, "SELECT count(*) FROM sqlite_master WHERE type NOT IN ('table', 'index')",
                  shape.code) ||
+      // The tables as SQLite itself knows them, from the schema it parsed:
+      // the name column of sqlite_master may be stored in another case or
+      // as a blob, and SQLite still takes the table for ours.
       !query_int(db,
-                 "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = "
-                 "'profile_entry' COLLATE NOCASE",
+                 "SELECT count(*) FROM pragma_table_list WHERE schema = 'main' AND type = "
+                 "'table' AND name = 'profile_entry' COLLATE NOCASE",
                  shape.tables)) {
     return false;
   }
