@@ -3,6 +3,7 @@
 #include "facts/coverage.hpp"
 
 #include "base/cli.hpp"
+#include "facts/library.hpp"
 #include "facts/profile_io.hpp"
 
 #include "catalogue/cache_profile.hpp"
@@ -20,12 +21,11 @@ namespace vx::cli {
 
 // ---- The index --------------------------------------------------------------
 
-// The open cache profile, the batch that collects the index's writes, and
-// the FreeType object for faces HarfBuzz does not read.
+// The open cache profile and the batch that collects the index's writes
+// (faces HarfBuzz does not read are read with the run's FreeType library).
 struct CoverageIndex::Store {
   OpenProfile profile{std::string(kCacheProfileName), false};
   std::optional<platform::ProfileBatch> batch;
-  catalogue::LibraryPtr library = catalogue::make_library();
   bool written = false;  // a record was written since the index was made
   bool saved = false;
   bool unkept = false;                              // a record could not be kept
@@ -75,9 +75,9 @@ FaceFacts CoverageIndex::load(std::size_t i) {
   // The coverage, and the status kept with it, come from one descriptor.
   platform::FontFile file;
   const bool opened = file.open(e.file);
-  FaceFacts fresh = opened ? file_facts(store_->library.get(), file, static_cast<long>(e.index))
-                                 .value_or(FaceFacts{})
-                           : FaceFacts{};
+  FaceFacts fresh =
+      opened ? file_facts(run_library(), file, static_cast<long>(e.index)).value_or(FaceFacts{})
+             : FaceFacts{};
   char key[catalogue::kKeySize];
   if (store_->keeps() && catalogue::format_cache_key(e.file, e.index, key)) {
     const std::string value = coverage_record_encode(fresh, opened ? file.status() : status);
