@@ -229,7 +229,7 @@ int fonts_add(const std::vector<std::string>& paths, Output out) {
         }
         continue;
       }
-      if (!batch.add(file)) return progress.clear(), write_failed();
+      if (!batch.add(file)) return progress.clear(), batch.write_failed();
       known.insert(file);
       known.insert(real);
       ++added;
@@ -246,7 +246,7 @@ int fonts_add(const std::vector<std::string>& paths, Output out) {
                                            : std::to_string(w.files.size()) + " files skipped");
   }
   progress.clear();
-  if (!batch.commit()) return commit_failed();
+  if (!batch.commit()) return batch.commit_failed();
 
   if (!out.quiet) {
     int total_skipped = 0;
@@ -306,12 +306,12 @@ int fonts_remove(const std::vector<std::string>& paths, Output out) {
       if (!named) continue;
       any = true;
       if (!gone.insert(i).second) continue;
-      if (!batch.remove(e.key)) return write_failed();
+      if (!batch.remove(e.key)) return batch.write_failed();
       removed.push_back(e.value);
     }
     if (!any) unknown.push_back(path);
   }
-  if (!batch.commit()) return commit_failed();
+  if (!batch.commit()) return batch.commit_failed();
   if (!out.quiet) {
     for (const std::string& file : removed) std::printf("removed %s\n", file.c_str());
     std::printf("%zu removed, %zu still registered\n", removed.size(),
@@ -350,12 +350,12 @@ int fonts_prune(Output out, bool unreadable) {
       case FileTrouble::kNoFamily: why = "no face with a family name"; break;
       case FileTrouble::kNotAFont: why = "not a font file"; break;
     }
-    if (!batch.remove(t.key)) return write_failed();
+    if (!batch.remove(t.key)) return batch.write_failed();
     std::string line = "removed " + t.path + " (" + why;
     if (t.trouble == FileTrouble::kNotThisBuild) line += ": " + t.format;
     lines.push_back(line + ")");
   }
-  if (!batch.commit()) return commit_failed();
+  if (!batch.commit()) return batch.commit_failed();
   if (!out.quiet) {
     for (const std::string& line : lines) std::printf("%s\n", line.c_str());
     std::printf("%zu removed, %zu kept\n", lines.size(), entries.size() - lines.size());
