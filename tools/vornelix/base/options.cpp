@@ -1,5 +1,6 @@
 #include "base/options.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vx::cli {
@@ -24,6 +25,26 @@ const char* takes_word(Takes t) {
 }
 
 }  // namespace
+
+std::string option_lines(std::span<const Option> options, std::size_t column) {
+  std::string out;
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    const Option& o = options[i];
+    if (o.help == nullptr || *o.help == '\0') continue;
+    std::string line = std::string("  ") + o.name;
+    for (std::size_t j = i + 1;
+         j < options.size() && options[j].help != nullptr && *options[j].help == '\0'; ++j)
+      line += std::string(", ") + options[j].name;
+    if (o.arg != nullptr) line += std::string(" ") + o.arg;
+    line.resize(std::max(column, line.size() + 1), ' ');
+    for (const char* c = o.help; *c != '\0'; ++c) {
+      line += *c;
+      if (*c == '\n') line.append(column, ' ');
+    }
+    out += line + '\n';
+  }
+  return out;
+}
 
 void print_option_tables(std::span<const OptionTable* const> tables) {
   for (const OptionTable* t : tables)

@@ -4,6 +4,7 @@
 #include "base/cli.hpp"
 #include "base/output.hpp"
 #include "commands/commands.hpp"
+#include "facts/coverage.hpp"
 #include "facts/facts.hpp"
 #include "facts/library.hpp"
 #include "facts/profile_io.hpp"
@@ -335,7 +336,8 @@ int cmd_doctor(Args& args) {
         r.generics.push_back(std::move(g));
       }
       if (const std::string language = lang_language(); !language.empty()) {
-        for (const ScriptGap& gap : script_gaps(language)) {
+        std::optional<CoverageIndex> coverage;
+        for (const ScriptGap& gap : script_gaps(language, coverage)) {
           const std::string closest = gap.best_family.empty()
                                           ? "no installed face draws any of them"
                                           : "the closest face, of " + gap.best_family + ", lacks " +
@@ -352,6 +354,9 @@ int cmd_doctor(Args& args) {
                    language + "' shows the closest faces",
                {}});
         }
+        // The coverage read for the scripts is kept with the cache for the
+        // next run (a failure to keep it is no finding of its own).
+        if (coverage) (void)coverage->save();
       }
       // Names kept from another LANG are told, not counted: a face answers
       // to its names in every language, so nothing needs mending.

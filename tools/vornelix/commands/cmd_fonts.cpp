@@ -45,7 +45,7 @@ Registration order breaks ties: when several faces score the same for a
 request, the first registered wins.
 )";
 
-constexpr const char* kAddHelp = R"(usage: vornelix fonts add PATH... [--verbose | --quiet]
+constexpr const char* kAddHelpBefore = R"(usage: vornelix fonts add PATH... [--verbose | --quiet]
 
 Registers each font file that this build reads (TrueType, TrueType
 collections, Type 1 and CID-keyed Type 1; every FreeType format with
@@ -68,9 +68,20 @@ new fonts are then read into the font cache, so that the next match is
 quick; `vornelix doctor` looks at the whole setup.
 
 options:
-  --verbose, -v    a line for every file: added, or skipped and why
-  --quiet, -q      print nothing but errors
-By default one summary line: how many were added and skipped, by reason. On
+)";
+
+constexpr Option kFonts[] = {
+    {"--verbose", Takes::kNothing, "add", nullptr,
+     "a line for every file: added, or skipped and why"},
+    {"-v", Takes::kNothing, "add", nullptr, ""},
+    {"--quiet", Takes::kNothing, "add remove prune", nullptr, "print nothing but errors"},
+    {"-q", Takes::kNothing, "add remove prune", nullptr, ""},
+    {"--unreadable", Takes::kNothing, "prune"},
+    {"--json", Takes::kNothing, "list"},
+};
+
+constexpr const char* kAddHelpAfter =
+    R"(By default one summary line: how many were added and skipped, by reason. On
 a terminal a count of the files checked shows while a long run goes on.
 exit status: 0 done (also when everything was registered already),
              1 a PATH holds no font file that this build reads,
@@ -218,7 +229,7 @@ int fonts_add(const std::vector<std::string>& paths, Output out) {
         }
         continue;
       }
-      if (!batch.add(file)) return progress.clear(), write_failed();
+      if (!batch.add(file)) return progress.clear(), batch.write_failed();
       known.insert(file);
       known.insert(real);
       ++added;
@@ -235,7 +246,7 @@ int fonts_add(const std::vector<std::string>& paths, Output out) {
                                            : std::to_string(w.files.size()) + " files skipped");
   }
   progress.clear();
-  if (!batch.commit()) return commit_failed();
+  if (!batch.commit()) return batch.commit_failed();
 
   if (!out.quiet) {
     int total_skipped = 0;
@@ -295,12 +306,12 @@ int fonts_remove(const std::vector<std::string>& paths, Output out) {
       if (!named) continue;
       any = true;
       if (!gone.insert(i).second) continue;
-      if (!batch.remove(e.key)) return write_failed();
+      if (!batch.remove(e.key)) return batch.write_failed();
       removed.push_back(e.value);
     }
     if (!any) unknown.push_back(path);
   }
-  if (!batch.commit()) return commit_failed();
+  if (!batch.commit()) return batch.commit_failed();
   if (!out.quiet) {
     for (const std::string& file : removed) std::printf("removed %s\n", file.c_str());
     std::printf("%zu removed, %zu still registered\n", removed.size(),
@@ -339,12 +350,12 @@ int fonts_prune(Output out, bool unreadable) {
       case FileTrouble::kNoFamily: why = "no face with a family name"; break;
       case FileTrouble::kNotAFont: why = "not a font file"; break;
     }
-    if (!batch.remove(t.key)) return write_failed();
+    if (!batch.remove(t.key)) return batch.write_failed();
     std::string line = "removed " + t.path + " (" + why;
     if (t.trouble == FileTrouble::kNotThisBuild) line += ": " + t.format;
     lines.push_back(line + ")");
   }
-  if (!batch.commit()) return commit_failed();
+  if (!batch.commit()) return batch.commit_failed();
   if (!out.quiet) {
     for (const std::string& line : lines) std::printf("%s\n", line.c_str());
     std::printf("%zu removed, %zu kept\n", lines.size(), entries.size() - lines.size());
@@ -404,8 +415,9 @@ int cmd_fonts(Args& args) {
   std::vector<std::string> words = args.positional();
   const std::string action = words.empty() ? "" : words[0];
   if (help) {
+    const std::string add = kAddHelpBefore + option_lines(kFonts, 19) + kAddHelpAfter;
     const std::map<std::string, const char*> helps = {
-        {"add", kAddHelp}, {"remove", kRemoveHelp}, {"prune", kPruneHelp}, {"list", kListHelp}};
+        {"add", add.c_str()}, {"remove", kRemoveHelp}, {"prune", kPruneHelp}, {"list", kListHelp}};
     const auto it = helps.find(action);
     return std::fputs(it != helps.end() ? it->second : kHelp, stdout), kFound;
   }
@@ -429,19 +441,6 @@ int cmd_fonts(Args& args) {
   if (action == "remove" && out.verbose) return fail("fonts remove always names what it removes");
   return action == "add" ? fonts_add(words, out) : fonts_remove(words, out);
 }
-
-namespace {
-
-constexpr Option kFonts[] = {
-    {"--verbose", Takes::kNothing, "add"},
-    {"-v", Takes::kNothing, "add"},
-    {"--quiet", Takes::kNothing, "add remove prune"},
-    {"-q", Takes::kNothing, "add remove prune"},
-    {"--unreadable", Takes::kNothing, "prune"},
-    {"--json", Takes::kNothing, "list"},
-};
-
-}  // namespace
 
 const OptionTable kFontsTable{"fonts", "add remove prune list", kFonts};
 

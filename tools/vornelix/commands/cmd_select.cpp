@@ -35,7 +35,7 @@ std::vector<FaceRow> rows_of(const FcFontSet* set) {
   return rows;
 }
 
-constexpr const char* kMatchHelp = R"(usage: vornelix match [options]
+constexpr const char* kMatchHelpBefore = R"(usage: vornelix match [options]
 
 Asks the library for the best installed face, as an application would: the
 request is built with the public API, FcDefaultSubstitute fills the unset
@@ -45,23 +45,27 @@ file and face index, the weight and slant that its style name describes
 (the reading the match uses), and the requested pixel size.
 
 options:
-  --family F       family name (generic names: sans, serif, monospace, ...)
-  --style S        style name (carried, not used for choosing)
-  --weight N       weight: 80 regular, 100 medium, 200 bold
-  --bold           the same as --weight 200
-  --slant N        slant: 0 roman, 100 italic, 110 oblique
-  --italic         the same as --slant 100
-  --lang L         language of the request (used by --sort's fallback)
-  --pixelsize X    size in pixels (a decimal number such as 12 or 12.5)
-  --size X         size in points (a decimal number)
-  --no-outline     ask for non-outline faces (nothing matches then)
-  --sort           use FcFontSort: on no match retry with a serif fallback
-  --explain        show each pass, what it compares and every candidate's score
-  --json           print one JSON object (null when nothing matched)
-Faces that score the same are told apart by registration order: the first
+)";
+
+constexpr Option kMatch[] = {
+    {"--sort", Takes::kNothing, nullptr, nullptr,
+     "use FcFontSort: on no match retry with a serif fallback"},
+    {"--explain", Takes::kNothing, nullptr, nullptr,
+     "show each pass, what it compares and every candidate's score"},
+    {"--json", Takes::kNothing, nullptr, nullptr,
+     "print one JSON object (null when nothing matched)"},
+};
+
+constexpr const char* kMatchHelpAfter =
+    R"(Faces that score the same are told apart by registration order: the first
 registered wins (see `vornelix fonts add --help`).
 exit status: 0 a face was found, 1 nothing matched, 2 usage or input error
 )";
+
+std::string match_help() {
+  return kMatchHelpBefore + option_lines(kRequestOptions, 19) + option_lines(kMatch, 19) +
+         kMatchHelpAfter;
+}
 
 constexpr const char* kListHelp = R"(usage: vornelix list [--family F] [--json]
        vornelix list [--family F] (--char C... | --text TEXT | --lang L) [--json]
@@ -114,7 +118,7 @@ const Registration* registered(const std::vector<Registration>& entries, const s
 }  // namespace
 
 int cmd_match(Args& args) {
-  if (args.help()) return std::fputs(kMatchHelp, stdout), kFound;
+  if (args.help()) return std::fputs(match_help().c_str(), stdout), kFound;
   const bool sort = args.flag("--sort");
   const bool json = args.flag("--json"), explain = args.flag("--explain");
   PatternPtr request(read_request(args));
@@ -277,7 +281,6 @@ int cmd_query(Args& args) {
 
 namespace {
 
-constexpr Option kMatch[] = {{"--sort"}, {"--explain"}, {"--json"}};
 constexpr Option kList[] = {{"--family", Takes::kFamily}, {"--families"},
                             {"--char", Takes::kWord},     {"--text", Takes::kWord},
                             {"--lang", Takes::kWord},     {"--json"}};

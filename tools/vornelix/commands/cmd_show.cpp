@@ -33,7 +33,7 @@ namespace vx::cli {
 
 namespace {
 
-constexpr const char* kShowHelp =
+constexpr const char* kShowHelpBefore =
     R"(usage: vornelix show [request options] [--text T] [--size PX] [-o FILE]
        vornelix show --list [--family F] [--limit N] [--size PX] [-o FILE]
 
@@ -52,31 +52,53 @@ request options (as for match):
   --family F, --style S, --weight N, --bold, --slant N, --italic, --lang L,
   --pixelsize X, --no-outline, --sort
 options:
-  --text T         the sample text (UTF-8; a newline in T starts a line; it
-                   must hold more than blanks); default: what the face is
-                   for: its emoji (a colour emoji face), a Latin pangram and
-                   the digits, a Chinese, Japanese or Korean line in the
-                   face's own language, a line of its script (Arabic,
-                   Devanagari, Greek, ...), its math or symbol ranges, or
-                   else a row of its own characters
-  --size PX        draw the sample at this one size in pixels (the default is
-                   12, 18, 24, 36 and 48; a face of bitmap strikes shows
-                   each strike, or the one nearest PX); with --list the size
-                   of the names
-  --list           a sheet of the installed faces instead of a specimen
-  --limit N        with --list: at most N faces a file (default 40); more go to
-                   FILE-2.png, FILE-3.png, ...
-  -o FILE          the PNG file to write (default specimen.png); the path of
-                   every file written is printed
-  --width PX       the picture's width (default 960; a sheet without --width
-                   narrows to what it holds, in two columns when names are short)
-  --dark           light text on a dark background
-Captions are set in an installed sans face; a character it lacks comes from
+)";
+
+// The table's `--size` is the request option (points, as match tells it);
+// show reads it as the sample's size in pixels, and its help says so.
+constexpr Option kShowSize[] = {{"--size", Takes::kWord, nullptr, "PX",
+                                 "draw the sample at this one size in pixels (the default is\n"
+                                 "12, 18, 24, 36 and 48; a face of bitmap strikes shows\n"
+                                 "each strike, or the one nearest PX); with --list the size\n"
+                                 "of the names"}};
+
+constexpr Option kShow[] = {
+    {"--sort"},
+    {"--list", Takes::kNothing, nullptr, nullptr,
+     "a sheet of the installed faces instead of a specimen"},
+    {"--text", Takes::kWord, nullptr, "T",
+     "the sample text (UTF-8; a newline in T starts a line; it\n"
+     "must hold more than blanks); default: what the face is\n"
+     "for: its emoji (a colour emoji face), a Latin pangram and\n"
+     "the digits, a Chinese, Japanese or Korean line in the\n"
+     "face's own language, a line of its script (Arabic,\n"
+     "Devanagari, Greek, ...), its math or symbol ranges, or\n"
+     "else a row of its own characters"},
+    {"--limit", Takes::kWord, nullptr, "N",
+     "with --list: at most N faces a file (default 40); more go to\n"
+     "FILE-2.png, FILE-3.png, ..."},
+    {"-o", Takes::kFile, nullptr, "FILE",
+     "the PNG file to write (default specimen.png); the path of\n"
+     "every file written is printed"},
+    {"--width", Takes::kWord, nullptr, "PX",
+     "the picture's width (default 960; a sheet without --width\n"
+     "narrows to what it holds, in two columns when names are short)"},
+    {"--dark", Takes::kNothing, nullptr, nullptr, "light text on a dark background"}};
+
+constexpr const char* kShowHelpAfter =
+    R"(Captions are set in an installed sans face; a character it lacks comes from
 another installed face that has it. The file appears complete or not at all.
 Equal requests over the same fonts give equal bytes.
 exit status: 0 written, 1 nothing matched, 2 usage error or the file cannot
 be written
 )";
+
+// The help's option lines in its order: --text, --size, --list, then the rest.
+std::string show_help() {
+  const std::span<const Option> own(kShow);
+  return kShowHelpBefore + option_lines(own.subspan(2, 1), 19) + option_lines(kShowSize, 19) +
+         option_lines(own.subspan(1, 1), 19) + option_lines(own.subspan(3), 19) + kShowHelpAfter;
+}
 
 constexpr int kDefaultSizes[] = {12, 18, 24, 36, 48};
 constexpr int kDefaultWidth = 960;
@@ -373,21 +395,9 @@ int show_list(Args& args) {
 }  // namespace
 
 int cmd_show(Args& args) {
-  if (args.help()) return std::fputs(kShowHelp, stdout), kFound;
+  if (args.help()) return std::fputs(show_help().c_str(), stdout), kFound;
   return args.flag("--list") ? show_list(args) : show_specimen(args);
 }
-
-namespace {
-
-constexpr Option kShow[] = {{"--sort"},
-                            {"--list"},
-                            {"--text", Takes::kWord},
-                            {"--limit", Takes::kWord},
-                            {"-o", Takes::kFile},
-                            {"--width", Takes::kWord},
-                            {"--dark"}};
-
-}  // namespace
 
 const OptionTable kShowTable{"show", nullptr, kShow, kRequestOptions};
 

@@ -35,11 +35,10 @@ commands:
   version   the tool's and the library's version
 
 global options (before or after the command):
-  --user-profile FILE   use FILE as the user profile for this run (as USER_INI)
-  --json                print JSON (match, list, text, query, fonts list, cache,
-                        doctor, version)
-  --version             the same as `vornelix version`
-  --help                this text; `vornelix COMMAND --help` (or `vornelix help
+)";
+
+constexpr const char* kHelpAfter =
+    R"(  --help                this text; `vornelix COMMAND --help` (or `vornelix help
                         COMMAND`) for a command
 
 The library knows only the fonts registered in the user profile: USER_INI,
@@ -80,8 +79,16 @@ constexpr Command kCommands[] = {
 
 // The options of `vornelix` itself, before the command.
 constexpr vx::cli::Option kGlobal[] = {
-    {"--user-profile", vx::cli::Takes::kFile}, {"--json"}, {"--version"}};
+    {"--user-profile", vx::cli::Takes::kFile, nullptr, "FILE",
+     "use FILE as the user profile for this run (as USER_INI)"},
+    {"--json", vx::cli::Takes::kNothing, nullptr, nullptr,
+     "print JSON (match, list, text, query, fonts list, cache,\ndoctor, version)"},
+    {"--version", vx::cli::Takes::kNothing, nullptr, nullptr, "the same as `vornelix version`"}};
 const vx::cli::OptionTable kGlobalTable{"vornelix", nullptr, kGlobal};
+
+// The tool's help: its global options from their table (--help, every
+// command's, is told in the text after them).
+std::string global_help() { return kHelp + vx::cli::option_lines(kGlobal, 24) + kHelpAfter; }
 
 // `vornelix --options`: every table, for the shell's completion.
 int print_tables() {
@@ -160,7 +167,7 @@ int main(int argc, char** argv) {
       continue;
     }
     if (word == "--help" || word == "-h") {
-      std::fputs(kHelp, stdout);
+      std::fputs(global_help().c_str(), stdout);
       return vx::cli::kFound;
     }
     if (word == "--options" && at == 1 && argc == 2) return print_tables();
@@ -175,13 +182,13 @@ int main(int argc, char** argv) {
     }
   }
   if (command.empty()) {
-    std::fputs(kHelp, stderr);
+    std::fputs(global_help().c_str(), stderr);
     return vx::cli::fail("no command given; start with 'vornelix fonts add /usr/share/fonts'");
   }
   if (command == "help") {
     // `help COMMAND [ACTION]` is `COMMAND [ACTION] --help`.
     if (rest.empty()) {
-      std::fputs(kHelp, stdout);
+      std::fputs(global_help().c_str(), stdout);
       return vx::cli::kFound;
     }
     command = rest.front();

@@ -12,6 +12,7 @@
 #include "catalogue/freetype.hpp"
 #include "catalogue/other_names.hpp"
 #include "pattern/pattern.hpp"
+#include "platform/profile_access.hpp"
 #include "select/match.hpp"
 #include "select/stand_ins.hpp"
 
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string_view>
@@ -104,12 +106,11 @@ int cache_records() {
   // Opened for reading, as `profile keys @cache` opens it: a cache or a
   // user profile not there yet is not created, and holds nothing.
   const OpenProfile cache(std::string(kCacheProfileName), false);
-  int records = 0;
-  if (cache.ok())
-    catalogue::profile_list_keys(cache.handle(), catalogue::kCacheApp).for_each([&](const char*) {
-      ++records;
-    });
-  return records;
+  if (!cache.ok()) return 0;
+  // A key list that cannot be read counts none.
+  const platform::ProfileResult<platform::ProfileKeys> keys =
+      platform::profile_keys(cache.handle(), catalogue::kCacheApp);
+  return keys ? static_cast<int>(std::distance(keys->begin(), keys->end())) : 0;
 }
 
 }  // namespace vx::cli

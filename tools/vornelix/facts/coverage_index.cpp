@@ -3,33 +3,36 @@
 #include "facts/coverage.hpp"
 
 #include "base/cli.hpp"
+#include "facts/library.hpp"
 #include "facts/profile_io.hpp"
 
 #include "catalogue/cache_profile.hpp"
 #include "catalogue/catalogue.hpp"
 #include "catalogue/freetype.hpp"
 #include "platform/font_file.hpp"
+#include "platform/profile_access.hpp"
+#include "platform/profile_failure.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <unordered_set>
 
 namespace vx::cli {
 
 // ---- The index --------------------------------------------------------------
 
-// The open cache profile, the batch that collects the index's writes, and
-// the FreeType object for faces HarfBuzz does not read.
+// The open cache profile and the batch that collects the index's writes
+// (faces HarfBuzz does not read are read with the run's FreeType library).
 struct CoverageIndex::Store {
   OpenProfile profile{std::string(kCacheProfileName), false};
-  std::optional<platform::ProfileBatch> batch;
-  catalogue::LibraryPtr library = catalogue::make_library();
+  std::optional<platform::ProfileWriteBatch> batch;
   bool written = false;  // a record was written since the index was made
   bool saved = false;
-  bool unkept = false;                              // a record could not be kept
-  platform::ULONG why_unkept = platform::NO_ERROR;  // the first such failure's error
+  bool unkept = false;  // a record could not be kept
+  platform::ProfileFailure why_unkept = platform::ProfileFailure::kNone;  // the first such failure
 
   // Kept records are read while the profile is open; written until save().
   bool reads() const { return profile.ok(); }
@@ -75,17 +78,17 @@ FaceFacts CoverageIndex::load(std::size_t i) {
   // The coverage, and the status kept with it, come from one descriptor.
   platform::FontFile file;
   const bool opened = file.open(e.file);
-  FaceFacts fresh = opened ? file_facts(store_->library.get(), file, static_cast<long>(e.index))
-                                 .value_or(FaceFacts{})
-                           : FaceFacts{};
+  FaceFacts fresh =
+      opened ? file_facts(run_library(), file, static_cast<long>(e.index)).value_or(FaceFacts{})
+             : FaceFacts{};
   char key[catalogue::kKeySize];
   if (store_->keeps() && catalogue::format_cache_key(e.file, e.index, key)) {
     const std::string value = coverage_record_encode(fresh, opened ? file.status() : status);
-    if (!platform::PrfWriteProfileData(store_->profile.handle(), kCoverageApp, key, value.data(),
-                                       static_cast<platform::ULONG>(value.size())) &&
-        !store_->unkept) {
+    const platform::ProfileFailure why =
+        platform::profile_write(store_->profile.handle(), kCoverageApp, key, value);
+    if (why != platform::ProfileFailure::kNone && !store_->unkept) {
       store_->unkept = true;
-      store_->why_unkept = platform::WinGetLastError(0);
+      store_->why_unkept = why;
     }
     store_->written = true;
   }
@@ -249,20 +252,23 @@ bool CoverageIndex::save() {
     for (const FontEntry* e : entries_)
       if (catalogue::format_cache_key(e->file, e->index, key)) used.insert(key);
     std::vector<std::string> stale;
-    catalogue::profile_list_keys(ini, kCoverageApp).for_each([&](const char* k) {
-      if (used.count(k) == 0) stale.emplace_back(k);
-    });
-    for (const std::string& k : stale)
-      (void)platform::PrfWriteProfileData(ini, kCoverageApp, k.c_str(), nullptr, 0);
+    // A key list that cannot be read prunes nothing.
+    if (const platform::ProfileResult<platform::ProfileKeys> keys =
+            platform::profile_keys(ini, kCoverageApp))
+      for (const std::string_view k : *keys)
+        if (used.count(std::string(k)) == 0) stale.emplace_back(k);
+    for (const std::string& k : stale) (void)platform::profile_delete(ini, kCoverageApp, k.c_str());
   }
-  const bool ok = s.batch ? s.batch->commit() : true;
+  const platform::ProfileFailure committed =
+      s.batch ? s.batch->commit() : platform::ProfileFailure::kNone;
+  const bool ok = committed == platform::ProfileFailure::kNone;
   if (!ok && !s.unkept) {
     s.unkept = true;
-    s.why_unkept = platform::WinGetLastError(0);
+    s.why_unkept = committed;
   }
   s.saved = true;
   if (s.unkept && computed_ > 0) {
-    const std::string words = platform::profile_error_words(s.why_unkept);
+    const std::string words = platform::profile_error_words(platform::error_of(s.why_unkept));
     say_unkept(computed_, words.empty() ? "the cache profile could not be written" : words);
   }
   return ok;

@@ -64,15 +64,15 @@ std::vector<DuplicateFace> duplicate_faces() {
   // Faces are opened only when their names meet another's.
   std::map<std::string, std::vector<const FontEntry*>> by_name;
   for (const auto& e : catalogue::entries()) by_name[name_key(e.family, e.style)].push_back(&e);
-  catalogue::LibraryPtr library;
+  FT_Library library = nullptr;  // the run's, asked for when names first meet
   std::vector<std::pair<const FontEntry*, const FontEntry*>> pairs;  // first, again
   for (const auto& [key, faces] : by_name) {
     if (faces.size() < 2) continue;
-    if (library == nullptr) library = catalogue::make_library();
+    if (library == nullptr) library = run_library();
     if (library == nullptr) break;
     std::map<std::string, const FontEntry*> first;  // by strike
     for (const FontEntry* e : faces) {
-      const auto [at, fresh] = first.emplace(face_strike(library.get(), e->file, e->index), e);
+      const auto [at, fresh] = first.emplace(face_strike(library, e->file, e->index), e);
       if (!fresh && std::strcmp(at->second->file, e->file) != 0) pairs.emplace_back(at->second, e);
     }
   }

@@ -16,6 +16,8 @@
 
 namespace vx::cli {
 
+class CoverageIndex;  // facts/coverage.hpp
+
 // Why a registered file gives the catalogue no face.
 enum class FileTrouble {
   kGone,          // no such file, or its value names no path
@@ -136,13 +138,17 @@ int cache_records();
 // grouped by script: "Hangul", "Han", "Latin") that no installed face draws
 // whole, each with the face that draws most of it. Empty for LANG=C or
 // POSIX, a language that ICU does not know, or when every script is drawn.
-// Reads (and keeps) the coverage of every face: after the library started.
+// Reads the coverage of every face through `coverage`, which it makes when
+// the language has characters of a script to look for (after the library
+// started); it keeps nothing itself: whether what it read is kept is the
+// asker's to say (CoverageIndex::save).
 struct ScriptGap {
   std::string script;
   std::size_t characters = 0, best_lacks = 0;  // of the script; the closest face lacks
   std::string best_family;                     // the closest face, "" when none has any
 };
-std::vector<ScriptGap> script_gaps(const std::string& language);
+std::vector<ScriptGap> script_gaps(const std::string& language,
+                                   std::optional<CoverageIndex>& coverage);
 // The language part of LANG ("ko_KR" of "ko_KR.UTF-8"); empty for C, POSIX
 // or no LANG.
 std::string lang_language();

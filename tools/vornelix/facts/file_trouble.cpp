@@ -41,10 +41,9 @@ std::string font_format_of(const std::string& path) {
   platform::FontFile file;
   if (!file.open(path.c_str())) return {};
   // A FreeType with every module, only to name what this build leaves out.
-  FT_Library raw = nullptr;
-  if (FT_Init_FreeType(&raw) != 0) return {};
-  const catalogue::LibraryPtr library(raw);
-  const catalogue::FacePtr face = catalogue::open_file_face(library.get(), file, 0);
+  FT_Library library = every_format_library();
+  if (library == nullptr) return {};
+  const catalogue::FacePtr face = catalogue::open_file_face(library, file, 0);
   if (face == nullptr) return {};
   const char* format = FT_Get_Font_Format(face.get());
   if (format == nullptr) return {};
@@ -68,7 +67,6 @@ std::vector<TroubledFile> troubled_files(const std::vector<Registration>& entrie
   // match walks the whole list).
   std::unordered_set<std::string_view> served;
   for (const auto& e : catalogue::entries()) served.insert(e.file);
-  catalogue::LibraryPtr library;
   std::vector<TroubledFile> out;
   for (const Registration& r : entries) {
     const auto add = [&](FileTrouble t, std::string format = {}) {
@@ -78,8 +76,8 @@ std::vector<TroubledFile> troubled_files(const std::vector<Registration>& entrie
     if (const std::optional<FileTrouble> plain = file_trouble(r.path)) {
       add(*plain);
     } else if (catalogue) {
-      if (library == nullptr) library = catalogue::make_library();
-      if (library != nullptr && catalogue::count_faces(library.get(), r.path.c_str()) > 0) {
+      FT_Library library = run_library();
+      if (library != nullptr && catalogue::count_faces(library, r.path.c_str()) > 0) {
         add(FileTrouble::kNoFamily);
       } else if (std::string format = font_format_of(r.path); !format.empty()) {
         add(FileTrouble::kNotThisBuild, std::move(format));

@@ -29,6 +29,11 @@ class FontListWrites {
   bool remove(const std::string& key);
   bool commit();
 
+  // After add or remove failed: why, with the user profile's path; kUsage.
+  int write_failed() const;
+  // After commit failed: why, in the library's words; kUsage.
+  int commit_failed() const;
+
  private:
   struct Batch;
   std::unique_ptr<Batch> batch_;
@@ -36,11 +41,5 @@ class FontListWrites {
 
 // Whether `path` is a regular file, as the catalogue asks it.
 bool regular_file(const std::string& path);
-
-// A write of the user profile failed: why, with the profile's path; kUsage.
-int write_failed();
-// After a batch of writes failed to commit: why, in the library's words;
-// kUsage.
-int commit_failed();
 
 }  // namespace vx::cli

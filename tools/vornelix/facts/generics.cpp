@@ -53,13 +53,13 @@ namespace {
 
 // The families of the faces that FreeType reports as fixed-width.
 std::vector<std::string> fixed_width_families() {
-  const catalogue::LibraryPtr library = catalogue::make_library();
+  FT_Library library = run_library();
   std::vector<std::string> out;
   if (library == nullptr) return out;
   std::set<std::string> seen;
   for (const auto& e : catalogue::entries()) {
     if (seen.count(folded(e.family)) != 0) continue;
-    const catalogue::FacePtr face = catalogue::open_face(library.get(), e.file, e.index);
+    const catalogue::FacePtr face = catalogue::open_face(library, e.file, e.index);
     if (face != nullptr && FT_IS_FIXED_WIDTH(face.get())) {
       seen.insert(folded(e.family));
       out.emplace_back(e.family);

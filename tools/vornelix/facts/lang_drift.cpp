@@ -5,6 +5,7 @@
 #include "base/cli.hpp"
 #include "base/output.hpp"
 #include "facts/coverage.hpp"
+#include "facts/library.hpp"
 
 #include "catalogue/cache_profile.hpp"
 #include "catalogue/catalogue.hpp"
@@ -40,7 +41,7 @@ std::string current_lang() {
 }
 
 std::optional<LangDrift> lang_drift() {
-  const catalogue::LibraryPtr library = catalogue::make_library();
+  FT_Library library = run_library();
   if (library == nullptr) return std::nullopt;
   struct Renamed {
     const FontEntry* entry;
@@ -51,7 +52,7 @@ std::optional<LangDrift> lang_drift() {
   // has no record of its own to choose from (FreeType's name, which no LANG
   // changes).
   const auto name_under = [&](const FontEntry& e, catalogue::Language language) {
-    const catalogue::FacePtr face = catalogue::open_face(library.get(), e.file, e.index);
+    const catalogue::FacePtr face = catalogue::open_face(library, e.file, e.index);
     char name[kNameSize] = {};
     if (face == nullptr ||
         catalogue::face_family_name(face.get(), 1, name, kNameSize, language) == 0)

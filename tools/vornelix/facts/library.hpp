@@ -42,6 +42,17 @@ inline std::string folded(std::string s) {
   return s;
 }
 
+// The FreeType library that this run's questions share (coverage, duplicate
+// faces, file trouble, generic families, LANG drift), with the modules the
+// library keeps: made on first use, done when the process ends; null when
+// FreeType cannot make one (the next use tries again). Faces opened from it
+// must not outlive the run's questions.
+FT_Library run_library();
+
+// As run_library, with every module of FreeType: only to name the format of
+// a file that this build leaves out.
+FT_Library every_format_library();
+
 // FreeType's version as "major.minor.patch" ("0.0.0" when no FreeType
 // library can be made).
 std::string freetype_version();

@@ -8,11 +8,19 @@ namespace vx::cli {
 namespace {
 
 constexpr Option kRequest[] = {
-    {"--family", Takes::kFamily}, {"--style", Takes::kWord},
-    {"--weight", Takes::kWord},   {"--bold"},
-    {"--slant", Takes::kWord},    {"--italic"},
-    {"--lang", Takes::kWord},     {"--pixelsize", Takes::kWord},
-    {"--size", Takes::kWord},     {"--no-outline"},
+    {"--family", Takes::kFamily, nullptr, "F",
+     "family name (generic names: sans, serif, monospace, ...)"},
+    {"--style", Takes::kWord, nullptr, "S", "style name (carried, not used for choosing)"},
+    {"--weight", Takes::kWord, nullptr, "N", "weight: 80 regular, 100 medium, 200 bold"},
+    {"--bold", Takes::kNothing, nullptr, nullptr, "the same as --weight 200"},
+    {"--slant", Takes::kWord, nullptr, "N", "slant: 0 roman, 100 italic, 110 oblique"},
+    {"--italic", Takes::kNothing, nullptr, nullptr, "the same as --slant 100"},
+    {"--lang", Takes::kWord, nullptr, "L", "language of the request (used by --sort's fallback)"},
+    {"--pixelsize", Takes::kWord, nullptr, "X",
+     "size in pixels (a decimal number such as 12 or 12.5)"},
+    {"--size", Takes::kWord, nullptr, "X", "size in points (a decimal number)"},
+    {"--no-outline", Takes::kNothing, nullptr, nullptr,
+     "ask for non-outline faces (nothing matches then)"},
 };
 
 }  // namespace

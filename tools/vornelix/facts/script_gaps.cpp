@@ -34,7 +34,8 @@ namespace vx::cli {
 
 namespace fs = std::filesystem;
 
-std::vector<ScriptGap> script_gaps(const std::string& language) {
+std::vector<ScriptGap> script_gaps(const std::string& language,
+                                   std::optional<CoverageIndex>& coverage) {
   std::vector<ScriptGap> gaps;
   if (language.empty()) return gaps;
   const std::optional<std::vector<char32_t>> chars = language_characters(language);
@@ -52,7 +53,7 @@ std::vector<ScriptGap> script_gaps(const std::string& language) {
   // Every script in one pass over the faces' coverage.
   std::vector<std::vector<char32_t>> sets;
   for (const auto& [script, cps] : by_script) sets.push_back(cps);
-  CoverageIndex index(false);
+  CoverageIndex& index = coverage.emplace(false);
   const std::vector<std::vector<std::size_t>> missing_each = index.missing_counts_each(sets);
   std::size_t s = 0;
   for (const auto& [script, cps] : by_script) {
