@@ -198,6 +198,9 @@ class CoverageIndex {
   const FaceFacts& facts(std::size_t i);
   void pass_begin();
   void progress_tick(std::size_t done, std::size_t total);
+  // One pass over every face in catalogue order: visit(i, facts) for each.
+  template <class Visit>
+  void full_pass(Visit&& visit);
 
   std::vector<const FontEntry*> entries_;
   mutable std::unordered_map<const FontEntry*, std::size_t> positions_;  // made when first asked

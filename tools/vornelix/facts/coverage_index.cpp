@@ -118,10 +118,8 @@ std::vector<std::size_t> CoverageIndex::missing_counts(std::span<const char32_t>
   return std::move(missing_counts_each({std::vector<char32_t>(cps.begin(), cps.end())}).front());
 }
 
-std::vector<std::vector<std::size_t>> CoverageIndex::missing_counts_each(
-    const std::vector<std::vector<char32_t>>& sets) {
-  std::vector<std::vector<std::size_t>> missing(sets.size(),
-                                                std::vector<std::size_t>(entries_.size()));
+template <class Visit>
+void CoverageIndex::full_pass(Visit&& visit) {
   std::optional<platform::ProfileReadScope> reads;
   if (store_->reads()) reads.emplace(store_->profile.handle());
   full_pass_ = true;
@@ -132,26 +130,27 @@ std::vector<std::vector<std::size_t>> CoverageIndex::missing_counts_each(
     FaceFacts loaded;
     const FaceFacts* f = held_[i].get();
     if (f == nullptr) loaded = load(i), f = &loaded;
-    for (std::size_t s = 0; s < sets.size(); ++s)
-      missing[s][i] = sets[s].size() - f->coverage.count_of(sets[s]);
+    visit(i, *f);
     progress_tick(i + 1, entries_.size());
   }
+}
+
+std::vector<std::vector<std::size_t>> CoverageIndex::missing_counts_each(
+    const std::vector<std::vector<char32_t>>& sets) {
+  std::vector<std::vector<std::size_t>> missing(sets.size(),
+                                                std::vector<std::size_t>(entries_.size()));
+  full_pass([&](std::size_t i, const FaceFacts& f) {
+    for (std::size_t s = 0; s < sets.size(); ++s)
+      missing[s][i] = sets[s].size() - f.coverage.count_of(sets[s]);
+  });
   return missing;
 }
 
 std::vector<std::size_t> CoverageIndex::missing_needs(const std::vector<Need>& needs) {
   std::vector<std::size_t> missing(entries_.size());
-  std::optional<platform::ProfileReadScope> reads;
-  if (store_->reads()) reads.emplace(store_->profile.handle());
-  full_pass_ = true;
-  pass_begin();
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    FaceFacts loaded;
-    const FaceFacts* f = held_[i].get();
-    if (f == nullptr) loaded = load(i), f = &loaded;
-    for (const Need& n : needs) missing[i] += f->coverage.draws(n) ? 0 : 1;
-    progress_tick(i + 1, entries_.size());
-  }
+  full_pass([&](std::size_t i, const FaceFacts& f) {
+    for (const Need& n : needs) missing[i] += f.coverage.draws(n) ? 0 : 1;
+  });
   return missing;
 }
 
