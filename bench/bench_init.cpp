@@ -817,16 +817,8 @@ std::string format_time(double seconds) {
 }
 
 // Prints as usual, then the table of medians and ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public vx::bench::MedianReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (!r.error_occurred && r.run_type == Run::RT_Iteration && r.iterations > 0)
-        times_[r.run_name.function_name + "/" + r.run_name.args].push_back(
-            r.real_accumulated_time / static_cast<double>(r.iterations));
-  }
-
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::FILE* out = stdout;
@@ -903,14 +895,6 @@ class RatioReporter : public benchmark::ConsoleReporter {
             (static_cast<double>(h.after_fini.arena) - static_cast<double>(h.before.arena)) / 1024);
     std::fprintf(out, "\n");
   }
-
- private:
-  double at(const char* name, int n) const {
-    const auto it = times_.find(std::string(name) + "/" + std::to_string(n));
-    return it == times_.end() ? NAN : median(it->second);
-  }
-
-  std::map<std::string, std::vector<double>> times_;
 };
 
 void register_all() {

@@ -66,34 +66,17 @@ void BM_letters(benchmark::State& state) { lay_out(state, false); }
 void BM_marks(benchmark::State& state) { lay_out(state, true); }
 
 // Prints as usual, then the medians per character and the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public vx::bench::MedianReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (!r.error_occurred && r.run_type == Run::RT_Iteration && r.iterations > 0)
-        times_[r.benchmark_name()].push_back(r.real_accumulated_time /
-                                             static_cast<double>(r.iterations));
-  }
   void Finalize() override {
     ConsoleReporter::Finalize();
     std::printf("\n%-8s %14s %14s %8s\n", "chars", "letters ns/ch", "marks ns/ch", "ratio");
     for (int n : g_sizes) {
-      const double l = median("BM_letters/" + std::to_string(n)) / n * 1e9;
-      const double m = median("BM_marks/" + std::to_string(n)) / n * 1e9;
+      const double l = at("BM_letters", n) / n * 1e9;
+      const double m = at("BM_marks", n) / n * 1e9;
       std::printf("%-8d %14.1f %14.1f %8.2f\n", n, l, m, l > 0 ? m / l : 0.0);
     }
   }
-
- private:
-  double median(const std::string& name) {
-    auto it = times_.find(name);
-    if (it == times_.end() || it->second.empty()) return 0;
-    std::vector<double> v = it->second;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  }
-  std::map<std::string, std::vector<double>> times_;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 // median of a benchmark's repetitions.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -84,5 +86,29 @@ inline double median(std::vector<double> v) {
   const std::size_t m = v.size() / 2;
   return v.size() % 2 != 0 ? v[m] : (v[m - 1] + v[m]) / 2;
 }
+
+// Prints as usual and keeps the wall time per iteration of every run, by
+// "function/args", so that a reporter of its own can print medians and
+// ratios when the runs are done.
+class MedianReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs)
+      if (!r.error_occurred && r.run_type == Run::RT_Iteration && r.iterations > 0)
+        times_[r.run_name.function_name + "/" + r.run_name.args].push_back(
+            r.real_accumulated_time / static_cast<double>(r.iterations));
+  }
+
+ protected:
+  // The median time of `name` at size n, NAN when it did not run.
+  double at(const std::string& name, int n) const {
+    const auto it = times_.find(name + "/" + std::to_string(n));
+    return it == times_.end() ? NAN : median(it->second);
+  }
+
+ private:
+  std::map<std::string, std::vector<double>> times_;
+};
 
 }  // namespace vx::bench
