@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -214,6 +215,29 @@ TEST(StandIns, TheTableNamesItsFamiliesOnce) {
       if (name != nullptr) {
         EXPECT_EQ(vx::select::stand_in_of(name), &row) << name;
       }
+  }
+}
+
+// A request whose name the name index does not know skips both later
+// passes at once, so every name that reaches a stand-in row, in any case,
+// must be one the index knows, even where no face carries it.
+TEST(StandIns, EveryNameThatReachesARowIsKnownToTheNameIndex) {
+  TestCatalogue cat{{"Unrelated Family", "Regular"}};
+  const vx::catalogue::NameIndex* index = vx::select::names_for_later_passes();
+  ASSERT_NE(index, nullptr);
+  std::vector<std::string> names;
+  for (const vx::select::StandIn& row : vx::select::stand_in_table())
+    for (const char* name : row.names)
+      if (name != nullptr) names.emplace_back(name);
+  for (const vx::select::GenericGroup& group : vx::select::generic_groups())
+    for (const char* name : group.names)
+      if (name != nullptr) names.emplace_back(name);
+  ASSERT_FALSE(names.empty());
+  for (std::string name : names) {
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (vx::select::stand_in_of(name.c_str()) == nullptr) continue;
+    const vx::select::NameKey key(name.c_str());
+    EXPECT_NE(index->find(key.folded_text(), key.length(), key.hash()), nullptr) << name;
   }
 }
 

@@ -24,28 +24,30 @@ constinit bool g_later_passes = true;
 // name goes straight to the later passes.
 constexpr std::uint8_t kFirstPassesMiss = 1;
 
-// Walks entries once, as `sweep` offers them in list order, each with
-// whether it is the last one offered: the first admitted entry with the
-// highest score wins, and a perfect score ends the walk. Admit and
-// WeightAgrees are cheap tests of one entry (a prepared name test, one bit
-// test).
+// Walks entries once, as `sweep` offers them in list order: the first
+// admitted entry with the highest score wins, and a perfect score ends the
+// walk. Admit and ScoreOf are cheap tests of one entry (a prepared name test,
+// bit tests). `sweep` calls its visitor with each entry until the visitor
+// returns false, and returns whether an entry followed the one it stopped at;
+// so the sweep tests for the end of the list only where a walk ends early,
+// not at every entry.
 template <class Sweep, class Admit, class ScoreOf>
 std::optional<Selection> run_pass(Pass pass, Sweep sweep, Admit admit, ScoreOf score_of,
                                   MatchObserver* observer) noexcept {
   const FontEntry* best = nullptr;
   Score best_score{false, false};
-  bool ended_early = false;
-  sweep([&](const FontEntry& e, bool last) {
+  int best_value = -1;  // below every score while nothing is admitted
+  const bool ended_early = sweep([&](const FontEntry& e) {
     if (!admit(e)) return true;
     const Score score = score_of(e.style_keys);
-    const bool better = best == nullptr || score.value() > best_score.value();
+    const int value = score.value();
+    const bool better = value > best_value;
     if (observer != nullptr) observer->candidate(pass, e, score, better);
     if (!better) return true;
     best = &e;
     best_score = score;
-    if (score.value() != kPerfectScore) return true;
-    ended_early = !last;
-    return false;
+    best_value = value;
+    return value != kPerfectScore;
   });
   if (observer != nullptr) observer->pass_ended(pass, best, ended_early);
   if (best == nullptr) return std::nullopt;
@@ -53,17 +55,19 @@ std::optional<Selection> run_pass(Pass pass, Sweep sweep, Admit admit, ScoreOf s
 }
 
 // The whole catalogue, in list order.
-template <class Visit>
-void sweep_catalogue(Visit&& visit) noexcept {
-  sweep_entries(catalogue::entries().first,
-                [&](const FontEntry& e) { return visit(e, e.next == nullptr); });
-}
-
 template <class Admit, class ScoreOf>
 std::optional<Selection> run_catalogue_pass(Pass pass, Admit admit, ScoreOf score_of,
                                             MatchObserver* observer) noexcept {
-  return run_pass(
-      pass, [](auto&& visit) { sweep_catalogue(visit); }, admit, score_of, observer);
+  const auto sweep = [](auto&& visit) {
+    bool ended_early = false;
+    sweep_entries(catalogue::entries().first, [&](const FontEntry& e) {
+      if (visit(e)) return true;
+      ended_early = e.next != nullptr;
+      return false;
+    });
+    return ended_early;
+  };
+  return run_pass(pass, sweep, admit, score_of, observer);
 }
 
 // A chain of the name index, every entry of it admitted.
@@ -73,7 +77,14 @@ std::optional<Selection> run_chain_pass(Pass pass, const catalogue::NameIndex& i
                                         MatchObserver* observer) noexcept {
   const auto sweep = [&](auto&& visit) {
     std::uint32_t seen = 0;
-    index.for_each(chain.head, [&](const FontEntry& e) { return visit(e, ++seen == chain.count); });
+    bool ended_early = false;
+    index.for_each(chain.head, [&](const FontEntry& e) {
+      ++seen;
+      if (visit(e)) return true;
+      ended_early = seen != chain.count;
+      return false;
+    });
+    return ended_early;
   };
   return run_pass(
       pass, sweep, [](const FontEntry&) { return true; }, score_of, observer);
@@ -108,6 +119,7 @@ Request request_of(const FcPattern& p) noexcept {
 }
 
 catalogue::NameIndex* names_for_later_passes() noexcept {
+  if (catalogue::NameIndex* const built = catalogue::name_index_if_built()) return built;
   const char* probes[kStandInRequestNames];
   const std::size_t n = stand_in_request_names(probes, std::size(probes));
   return catalogue::name_index({probes, n});
@@ -125,8 +137,16 @@ std::optional<Selection> later_passes(const NameKey& key, const char* family, Sl
     skip(observer, Pass::kStandIn, PassSkip::kIndexUnbuilt);
     return std::nullopt;
   }
-  if (catalogue::NameSlot* slot = index->find(key.folded_text(), key.length(), key.hash()))
-    slot->memo = kFirstPassesMiss;
+  catalogue::NameSlot* const slot = index->find(key.folded_text(), key.length(), key.hash());
+  if (slot == nullptr) {
+    // The index knows every family name of every face and every name that
+    // the stand-in table or a generic group answers to: a name it does not
+    // know is no face's other name and reaches no stand-in row.
+    skip(observer, Pass::kOtherName, PassSkip::kNoOtherName);
+    skip(observer, Pass::kStandIn, PassSkip::kNotStandIn);
+    return std::nullopt;
+  }
+  slot->memo = kFirstPassesMiss;
 
   if (const auto chain = other_name_chain(key, *index)) {
     started(observer, Pass::kOtherName, nullptr);

@@ -26,6 +26,10 @@ constexpr std::uint8_t kBoldKeys = kStyleBold | kStyleHeavy | kStyleBlack;
 constexpr std::uint8_t kLightKeys = kStyleLight | kStyleThin | kStyleHairline;
 constexpr std::uint8_t kSlantKeys = kStyleItalic | kStyleOblique;
 
+// Up to this many places where a name could start in a family, testing each
+// costs less than a call of memchr.
+constexpr std::size_t kFewPlaces = 4;
+
 }  // namespace
 
 std::span<const GenericGroup> generic_groups() noexcept { return kGroups; }
@@ -59,15 +63,29 @@ bool NameKey::contained_in(const FontEntry& e) const noexcept {
   if (length_ == 0) return true;
   if (length_ > e.family_length) return false;
   if (!folded_) return contains_ignore_case(e.family, name_);
-  // The first byte by memchr, the rest by memcmp, over the folded family.
-  const char* at = folded_family(e);
-  const char* const last = at + (e.family_length - length_);  // the last place it can start
+  // A place where the name could start in the folded family is compared
+  // whole only when it holds the name's first and last byte: where families
+  // share a long prefix with the name, nearly every place fails on its last
+  // byte. A few places are tested one by one; more are found by memchr.
+  const char* const family = folded_family(e);
+  const std::size_t places = e.family_length - length_ + 1;
   const char first = text_[0];
-  while (at <= last) {
-    const void* hit = std::memchr(at, first, static_cast<std::size_t>(last - at) + 1);
+  const char last = text_[length_ - 1];
+  const auto name_at = [&](const char* at) {
+    return at[length_ - 1] == last && std::memcmp(at + 1, text_ + 1, length_ - 1) == 0;
+  };
+  if (places <= kFewPlaces) {
+    for (std::size_t i = 0; i < places; ++i)
+      if (family[i] == first && name_at(family + i)) return true;
+    return false;
+  }
+  const char* at = family;
+  const char* const end = family + places;
+  while (at < end) {
+    const void* hit = std::memchr(at, first, static_cast<std::size_t>(end - at));
     if (hit == nullptr) return false;
     at = static_cast<const char*>(hit);
-    if (std::memcmp(at + 1, text_ + 1, length_ - 1) == 0) return true;
+    if (name_at(at)) return true;
     ++at;
   }
   return false;
