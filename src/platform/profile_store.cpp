@@ -214,10 +214,14 @@ class KeepErrno {
   int saved_;
 };
 
+// The library's state is per process and unguarded, and its callers
+// serialise their calls, so no connection is ever used by two threads at
+// once: it is opened without a mutex of its own, which every step and column
+// read would otherwise take and release.
 DbPtr open_connection(const std::string& name, int flags, int* rc, ProfileFailure* why) {
   sqlite3* raw = nullptr;
   const ClearErrno clear;
-  *rc = sqlite3_open_v2(name.c_str(), &raw, flags, nullptr);
+  *rc = sqlite3_open_v2(name.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   DbPtr db(raw);  // owns the handle even when the open failed
   if (*rc != SQLITE_OK) {
     if (raw != nullptr) *rc = sqlite3_extended_errcode(raw);
