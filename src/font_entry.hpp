@@ -93,14 +93,19 @@ void sweep_entries(const FontEntry* first, Visit&& visit) noexcept {
       for (std::size_t j = 0; j < n; ++j)
         if (!visit(*group[j])) return;
       if (n < kAheadStep) return;  // the end of the list
+      // The next group is the current one's ahead links, loaded side by side
+      // and tested together, without a branch per link.
+      const FontEntry* const last = group[kAheadStep - 1];
       bool linked = true;
-      for (const FontEntry* g : group) linked = linked && g->ahead != nullptr;
+#pragma GCC unroll 8
+      for (const FontEntry*& g : group) {
+        g = g->ahead;
+        linked &= g != nullptr;
+      }
       if (!linked) {
-        e = group[kAheadStep - 1]->next;  // gather again from the entry after the group
+        e = last->next;  // gather again from the entry after the group
         break;
       }
-      // The next group is the current one's ahead links, loaded side by side.
-      for (const FontEntry*& g : group) g = g->ahead;
     }
   }
 }
