@@ -43,11 +43,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__has_include)
-#if __has_include(<sanitizer/common_interface_defs.h>)
-#include <sanitizer/common_interface_defs.h>
+// Only a build with AddressSanitizer has its runtime to send reports.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
 #define VX_HAVE_SANITIZER_INTERFACE 1
 #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(VX_HAVE_SANITIZER_INTERFACE)
+#define VX_HAVE_SANITIZER_INTERFACE 1
+#endif
+#ifdef VX_HAVE_SANITIZER_INTERFACE
+#include <sanitizer/common_interface_defs.h>
 #endif
 
 namespace {
