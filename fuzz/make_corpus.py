@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """Writes the seed inputs of the profile_bytes, pattern_input, coverage_record
-and text_input fuzz targets.
+and text_input fuzz targets, and the colour strike faces among those of
+font_picture.
 
 Usage: /usr/bin/python3 make_corpus.py [CORPUS_DIR]
 
 CORPUS_DIR defaults to the corpus directory next to this script. Only the
 seeds named here are written; inputs that fuzzing found and that were added
 to the corpus by hand are left alone. The font_bytes seeds are copies of
-small test fonts (see README.md).
+small test fonts, and the other font_picture seeds were written from the
+test fonts of tests/support (see README.md).
 
 Profiles are written with Python's sqlite3 module in the layout of
 docs/profiles.md, with 512-byte pages so that each seed stays small.
@@ -450,6 +452,7 @@ def colour_face(family, strike_tables):
     maxp = fb.font["maxp"] = newTable("maxp")
     maxp.tableVersion = 0x00005000
     maxp.numGlyphs = len(order)
+    fb.font.recalcTimestamp = False  # equal seeds on every run
     for tag, data in strike_tables(len(order)).items():
         t = DefaultTable(tag)
         t.data = data
