@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """Writes the seed inputs of the profile_bytes, pattern_input, coverage_record
-and text_input fuzz targets.
+and text_input fuzz targets, and the colour strike faces among those of
+font_picture.
 
 Usage: /usr/bin/python3 make_corpus.py [CORPUS_DIR]
 
 CORPUS_DIR defaults to the corpus directory next to this script. Only the
 seeds named here are written; inputs that fuzzing found and that were added
 to the corpus by hand are left alone. The font_bytes seeds are copies of
-small test fonts (see README.md).
+small test fonts, and the other font_picture seeds were written from the
+test fonts of tests/support (see README.md).
 
 Profiles are written with Python's sqlite3 module in the layout of
 docs/profiles.md, with 512-byte pages so that each seed stays small.
@@ -398,6 +400,140 @@ def write_texts(out):
             f.write(data)
 
 
+# ---- colour strikes ------------------------------------------------------------
+
+EMOJI = "😀😂🥰😎🤔😴👍👋🙏💪🔥⭐🎉🐱🐶"
+
+
+def png_square(size, rgba):
+    """An RGBA PNG of size x size pixels: a square of rgba inside a clear border."""
+    import zlib
+
+    def chunk(tag, data):
+        body = tag + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+
+    rows = b""
+    for y in range(size):
+        rows += b"\0"
+        for x in range(size):
+            inside = 1 <= x < size - 1 and 1 <= y < size - 1
+            rows += bytes(rgba) if inside else b"\0\0\0\0"
+    return (b"\x89PNG\r\n\x1a\n" +
+            chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
+def colour_face(family, strike_tables):
+    """A face of the emoji and "AB", without outlines, whose glyphs are the
+    PNG bitmaps that strike_tables(glyph_count) returns as raw tables."""
+    from fontTools.fontBuilder import FontBuilder
+    from fontTools.ttLib import newTable
+    from fontTools.ttLib.tables.DefaultTable import DefaultTable
+
+    chars = [ord(c) for c in EMOJI + "AB"]
+    order = [".notdef"] + ["g%d" % i for i in range(1, len(chars) + 1)]
+    fb = FontBuilder(unitsPerEm=1000, isTTF=True)
+    fb.setupGlyphOrder(order)
+    fb.setupCharacterMap({c: order[i + 1] for i, c in enumerate(chars)})
+    fb.setupHorizontalMetrics({g: (1000, 0) for g in order})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupNameTable({"familyName": family, "styleName": "Regular"})
+    fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200)
+    fb.setupPost()
+    fb.font["head"] = newTable("head")
+    head = fb.font["head"]
+    for name, value in dict(tableVersion=1.0, fontRevision=1.0, checkSumAdjustment=0,
+                            magicNumber=0x5F0F3CF5, flags=3, unitsPerEm=1000, created=0,
+                            modified=0, xMin=0, yMin=-200, xMax=1000, yMax=800, macStyle=0,
+                            lowestRecPPEM=8, fontDirectionHint=2, indexToLocFormat=0,
+                            glyphDataFormat=0).items():
+        setattr(head, name, value)
+    maxp = fb.font["maxp"] = newTable("maxp")
+    maxp.tableVersion = 0x00005000
+    maxp.numGlyphs = len(order)
+    fb.font.recalcTimestamp = False  # equal seeds on every run
+    for tag, data in strike_tables(len(order)).items():
+        t = DefaultTable(tag)
+        t.data = data
+        fb.font[tag] = t
+    return fb.font
+
+
+def cbdt_tables(glyphs, ppems=(16, 24)):
+    """CBLC and CBDT: a strike a size, glyphs 1.. as format 17 images (small
+    metrics, then the PNG)."""
+    last = glyphs - 1
+    cbdt = bytearray(struct.pack(">I", 0x00030000))
+    sizes_end = 8 + 48 * len(ppems)
+    cblc = bytearray(struct.pack(">II", 0x00030000, len(ppems)))
+    subtables = bytearray()
+    for n, ppem in enumerate(ppems):
+        array_at = sizes_end + len(subtables)
+        index = bytearray(struct.pack(">HHI", 1, last, 8))
+        index += struct.pack(">HHI", 1, 17, len(cbdt))
+        offset = 0
+        for g in range(1, last + 1):
+            index += struct.pack(">I", offset)
+            colour = (40 * g % 256, 200, 255 - 30 * n, 255)
+            image = struct.pack(">BBbbB", ppem, ppem, 0, ppem * 4 // 5, ppem)
+            data = png_square(ppem, colour)
+            image += struct.pack(">I", len(data)) + data
+            cbdt += image
+            offset += len(image)
+        index += struct.pack(">I", offset)
+        index_size = len(index)
+        subtables += index
+        while len(subtables) % 4:
+            subtables += b"\0"
+        cblc += struct.pack(">IIII", array_at, index_size, 1, 0)
+        for _ in range(2):  # horizontal, then vertical line metrics
+            cblc += struct.pack(">bbBbbbbbbbbb", ppem * 4 // 5, -ppem // 5, ppem, 1, 0, 0,
+                                0, 0, ppem, 0, 0, 0)
+        cblc += struct.pack(">HHBBBb", 1, last, ppem, ppem, 32, 1)
+    cblc += subtables
+    return {"CBLC": bytes(cblc), "CBDT": bytes(cbdt)}
+
+
+def sbix_tables(glyphs, ppems=(20,)):
+    """sbix: a strike a size, every glyph but 0 a PNG."""
+    header = struct.pack(">HHI", 1, 1, len(ppems))
+    strikes = []
+    for n, ppem in enumerate(ppems):
+        data = bytearray()
+        offsets = []
+        start = 4 + 4 * (glyphs + 1)
+        for g in range(glyphs):
+            offsets.append(start + len(data))
+            if g > 0:
+                data += struct.pack(">hh4s", 0, 0, b"png ")
+                data += png_square(ppem, (200, 60 * g % 256, 40 + 50 * n, 255))
+        offsets.append(start + len(data))
+        strikes.append(struct.pack(">HH", ppem, 72) +
+                       b"".join(struct.pack(">I", o) for o in offsets) + bytes(data))
+    at = len(header) + 4 * len(ppems)
+    out = bytearray(header)
+    for s in strikes:
+        out += struct.pack(">I", at)
+        at += len(s)
+    for s in strikes:
+        out += s
+    return {"sbix": bytes(out)}
+
+
+def write_colour_strikes(out):
+    """Colour faces of PNG strikes for font_picture (fontTools builds the rest
+    of the face); skipped without fontTools."""
+    try:
+        import fontTools  # noqa: F401
+    except ImportError:
+        print("fontTools is missing: font_picture's colour strike seeds not written")
+        return
+    os.makedirs(out, exist_ok=True)
+    colour_face("Test CBDT", cbdt_tables).save(os.path.join(out, "cbdt-emoji-strikes.ttf"))
+    colour_face("Test sbix", sbix_tables).save(os.path.join(out, "sbix-emoji-strike.ttf"))
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     corpus = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "corpus")
@@ -405,6 +541,7 @@ def main():
     write_programs(os.path.join(corpus, "pattern_input"))
     write_coverage_values(os.path.join(corpus, "coverage_record"))
     write_texts(os.path.join(corpus, "text_input"))
+    write_colour_strikes(os.path.join(corpus, "font_picture"))
 
 
 if __name__ == "__main__":

@@ -585,4 +585,36 @@ TEST_F(ShowFaces, SystemColourEmojiFace) {
   EXPECT_LE(b[0].bottom - b[0].top, 16);
 }
 
+// A colour strike of 2 px per em drawn at 400 px is scaled 200 times: as
+// much of it as the page holds is drawn, in its colour, up to the margin.
+TEST_F(ShowFaces, ColourStrikeScaledPastThePageEdge) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = image.height = 2;
+  image.format = PNG_FORMAT_RGB;
+  const unsigned char red[12] = {230, 20, 20, 230, 20, 20, 230, 20, 20, 230, 20, 20};
+  png_alloc_size_t size = 0;
+  ASSERT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, red, 0, nullptr));
+  std::string png(size, '\0');
+  ASSERT_TRUE(png_image_write_to_memory(&image, png.data(), &size, 0, red, 0, nullptr));
+  add("strike.ttf",
+      vx::test::sbix_ttf_file({.family = "Test Sbix", .chars = vx::test::chars_of("A")}, 2, png));
+  const Outcome r = run({"show", "--family", "Test Sbix", "--text", "A", "--size", "400", "--width",
+                         "200", "-o", out("s.png")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const ColorImage img = decode_rgb(out("s.png"));
+  ASSERT_TRUE(img.color);
+  const Band sample = bands(decode(out("s.png")), kText).back();
+  EXPECT_EQ(sample.right, img.width - kMargin);
+  const int y = sample.bottom - 10;
+  for (const int x : {(sample.left + img.width - kMargin) / 2, img.width - kMargin - 1}) {
+    const unsigned char* p = img.at(x, y);
+    EXPECT_GT(p[0], 200) << x;
+    EXPECT_LT(p[2], 60) << x;
+  }
+  const unsigned char* margin = img.at(img.width - kMargin, y);
+  EXPECT_EQ(margin[0] + margin[1] + margin[2], 3 * 255);
+}
+
 }  // namespace

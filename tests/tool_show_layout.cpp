@@ -438,6 +438,49 @@ TEST_F(ShowLayout, AWordTooWideIsSetSmallerNotSplit) {
   EXPECT_EQ(texts[2]->px, 30);
 }
 
+// The bytes of a face of ASCII whose every advance is `advance` units.
+std::string ascii_with_advance(const std::string& family, unsigned advance) {
+  std::string bytes = vx::test::ttf_file({.family = family, .chars = ascii_chars()});
+  const auto u32 = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+  };
+  const std::size_t tables = static_cast<unsigned char>(bytes[5]);
+  for (std::size_t t = 0; t < tables; ++t)
+    if (bytes.compare(12 + 16 * t, 4, "hmtx") == 0) {
+      const std::uint32_t at = u32(12 + 16 * t + 8), end = at + u32(12 + 16 * t + 12);
+      for (std::size_t a = at; a + 1 < end; a += 4) {
+        bytes[a] = static_cast<char>(advance >> 8);
+        bytes[a + 1] = static_cast<char>(advance & 0xFF);
+      }
+    }
+  return bytes;
+}
+
+// Size labels in glyphs 65535 units wide are wider than the page, so the
+// sample has no room at all; a sample of glyphs without advance is still set,
+// at the smallest size, a word a line.
+TEST_F(ShowLayout, SamplesWithoutRoomAreSetAtTheSmallestSize) {
+  const std::string wide_path = env_.dir().str("wide.ttf"), flat_path = env_.dir().str("flat.ttf");
+  vx::test::write_file_bytes(wide_path, ascii_with_advance("Wide", 0xFFFF));
+  vx::test::write_file_bytes(flat_path, ascii_with_advance("Flat", 0));
+  DrawFace* wide = open(wide_path, "wide");
+  DrawFace* flat = open(flat_path, "flat");
+  vx::cli::Specimen s;
+  s.face = flat;
+  s.lines = {"ab cd"};
+  s.sizes = {20};
+  const Page page = vx::cli::layout_specimen(s, CaptionFaces(wide, nullptr), 300);
+  std::vector<const TextRun*> texts;
+  for (const TextRun& r : page.runs)
+    if (r.face == flat) texts.push_back(&r);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_GT(texts[0]->x, 300);  // right of the labels, off the page
+  for (const TextRun* r : texts) EXPECT_EQ(r->px, vx::cli::kMinPx) << r->text;
+  EXPECT_GT(texts[1]->baseline, texts[0]->baseline);
+}
+
 TEST_F(ShowLayout, SheetUsesTheWidth) {
   DrawFace* caption = face("Caption", ascii_chars());
   DrawFace* latin = face("Latin", ascii_chars());

@@ -1,7 +1,8 @@
 // Fonts for the tests of pictures, built on tiny_ttf.hpp: a face whose
 // glyphs are coloured layers (COLR and CPAL), a face of bitmap strikes only
-// (EBLC and EBDT, no outlines), and a face whose one character map is a
-// symbol map (platform 3, encoding 0) rather than a Unicode one.
+// (EBLC and EBDT, no outlines), a face of one colour strike of PNG images
+// (sbix, no outlines), and a face whose one character map is a symbol map
+// (platform 3, encoding 0) rather than a Unicode one.
 #pragma once
 
 #include "support/tiny_ttf.hpp"
@@ -148,6 +149,32 @@ inline std::string bitmap_ttf_file(const TtfFace& face, const std::vector<int>& 
   eblc.bytes(subtables.str());
   put(tables, "EBDT", ebdt.str());
   put(tables, "EBLC", eblc.str());
+  return ttf_detail::sfnt_file({tables}, false);
+}
+
+// A face without outlines whose one strike (`ppem` pixels per em, in an
+// sbix table) draws every glyph but the missing one as the PNG image `png`,
+// its origin on the baseline.
+inline std::string sbix_ttf_file(const TtfFace& face, int ppem, const std::string& png) {
+  using namespace show_detail;
+  Tables tables = ttf_detail::tables_of(face);
+  drop(tables, "glyf");
+  drop(tables, "loca");
+  const unsigned glyphs = static_cast<unsigned>(face.chars.size()) + 1;
+  Bytes strike, data;
+  strike.u16(static_cast<unsigned>(ppem)), strike.u16(72);
+  const std::uint32_t start = 4 + 4 * (glyphs + 1);
+  for (unsigned g = 0; g <= glyphs; ++g) {
+    strike.u32(start + static_cast<std::uint32_t>(data.size()));
+    if (g == 0 || g == glyphs) continue;
+    data.u16(0), data.u16(0), data.bytes("png ");  // origin, graphic type
+    data.bytes(png);
+  }
+  strike.bytes(data.str());
+  Bytes sbix;
+  sbix.u16(1), sbix.u16(1), sbix.u32(1), sbix.u32(12);  // one strike, right after
+  sbix.bytes(strike.str());
+  put(tables, "sbix", sbix.str());
   return ttf_detail::sfnt_file({tables}, false);
 }
 

@@ -69,10 +69,15 @@ std::vector<LineWords> break_words(const std::vector<Word>& words, int px, hb_po
         continue;
       }
     }
+    // Where nothing fits (a label column wider than the page leaves no
+    // room), the word is set at kMinPx at once.
     int size = px;
-    while (width_of(word, size) > avail && size > kMinPx)
-      size = std::max(kMinPx, std::min(size - 1, static_cast<int>(static_cast<long long>(size) *
-                                                                  avail / width_of(word, size))));
+    for (hb_position_t now = w; now > avail && size > kMinPx; now = width_of(word, size))
+      size = avail <= 0
+                 ? kMinPx
+                 : std::max(kMinPx,
+                            std::min(size - 1,
+                                     static_cast<int>(static_cast<long long>(size) * avail / now)));
     lines.push_back({{&word}, size});
     used = size == px ? w : avail + 1;  // nothing joins a word set smaller
   }

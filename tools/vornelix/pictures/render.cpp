@@ -82,13 +82,27 @@ Rgba rgba_of(const FT_Bitmap& bm, std::uint8_t ink) {
   return out;
 }
 
-// The bitmap scaled by k: each pixel of the result the mean of the source
-// pixels under it (the nearest one when k enlarges).
-Rgba scaled(const Rgba& in, double k) {
+// A box of pixels: columns x0 to x1 and rows y0 to y1, the ends excluded.
+struct Box {
+  int x0, y0, x1, y1;
+};
+
+// The part `box` of the bitmap scaled by k (box in the scaled bitmap's own
+// pixels, cut to its size): each pixel of the result the mean of the source
+// pixels under it (the nearest one when k enlarges). *at receives where the
+// part starts in the scaled bitmap. Only the part is computed, so that a
+// small strike scaled far up costs no more than the pixels it covers.
+Rgba scaled(const Rgba& in, double k, Box box, std::pair<int, int>* at) {
   Rgba out;
-  out.width = std::max(1, static_cast<int>(std::lround(in.width * k)));
-  out.height = std::max(1, static_cast<int>(std::lround(in.height * k)));
   if (in.width == 0 || in.height == 0) return {};
+  const int width = std::max(1, static_cast<int>(std::lround(in.width * k)));
+  const int height = std::max(1, static_cast<int>(std::lround(in.height * k)));
+  box = {std::max(box.x0, 0), std::max(box.y0, 0), std::min(box.x1, width),
+         std::min(box.y1, height)};
+  if (box.x0 >= box.x1 || box.y0 >= box.y1) return {};
+  *at = {box.x0, box.y0};
+  out.width = box.x1 - box.x0;
+  out.height = box.y1 - box.y0;
   out.px.assign(static_cast<std::size_t>(out.width) * out.height * 4, 0);
   const auto span = [k](int t, int limit) {
     int first = static_cast<int>(t / k), last = static_cast<int>(std::ceil((t + 1) / k));
@@ -96,9 +110,9 @@ Rgba scaled(const Rgba& in, double k) {
     last = std::clamp(last, first + 1, limit);
     return std::pair{first, last};
   };
-  for (int ty = 0; ty < out.height; ++ty) {
+  for (int ty = box.y0; ty < box.y1; ++ty) {
     const auto [y0, y1] = span(ty, in.height);
-    for (int tx = 0; tx < out.width; ++tx) {
+    for (int tx = box.x0; tx < box.x1; ++tx) {
       const auto [x0, x1] = span(tx, in.width);
       unsigned sum[4] = {};
       for (int y = y0; y < y1; ++y)
@@ -107,7 +121,7 @@ Rgba scaled(const Rgba& in, double k) {
             sum[c] += in.px[(static_cast<std::size_t>(y) * in.width + x) * 4 + c];
       const unsigned n = static_cast<unsigned>((y1 - y0) * (x1 - x0));
       for (int c = 0; c < 4; ++c)
-        out.px[(static_cast<std::size_t>(ty) * out.width + tx) * 4 + c] =
+        out.px[(static_cast<std::size_t>(ty - box.y0) * out.width + (tx - box.x0)) * 4 + c] =
             static_cast<std::uint8_t>((sum[c] + n / 2) / n);
     }
   }
@@ -181,9 +195,14 @@ void draw(Picture& pic, const Run& run, std::uint8_t ink) {
     } else if (k == 1.0) {
       composite(pic, rgba_of(bm, ink), ix + left, run.baseline - iy - top);
     } else {
-      // A strike drawn at another size: its bitmap and bearings scaled.
-      composite(pic, scaled(rgba_of(bm, ink), k), ix + static_cast<int>(std::lround(left * k)),
-                run.baseline - iy - static_cast<int>(std::lround(top * k)));
+      // A strike drawn at another size: its bitmap and bearings scaled, as
+      // much of it as lands inside the content box.
+      const int x = ix + static_cast<int>(std::lround(left * k));
+      const int y = run.baseline - iy - static_cast<int>(std::lround(top * k));
+      std::pair<int, int> at{0, 0};
+      const Rgba part = scaled(rgba_of(bm, ink), k,
+                               {kMargin - x, -y, pic.width - kMargin - x, pic.height - y}, &at);
+      composite(pic, part, x + at.first, y + at.second);
     }
   }
 }
