@@ -23,8 +23,6 @@
 // asks for.
 #include "fuzz_support.hpp"
 
-#include "base/utf8.hpp"
-#include "facts/face_language.hpp"
 #include "facts/library.hpp"
 #include "pictures/page.hpp"
 #include "pictures/png_write.hpp"
@@ -185,37 +183,28 @@ void draw_specimen(cli::DrawFace& face, int index, const cli::CaptionFaces& capt
                    const char* text, int px, bool encode) {
   cli::Specimen specimen;
   specimen.face = &face;
-  std::string language;
-  std::vector<std::string> scripts;
+  std::vector<std::string> given;
   if (text != nullptr) {
-    std::string all = text;
+    const std::string all = text;
     for (std::size_t at = 0; at <= all.size();) {
       const std::size_t nl = std::min(all.find('\n', at), all.size());
-      specimen.lines.push_back(all.substr(at, nl - at));
+      given.push_back(all.substr(at, nl - at));
       at = nl + 1;
     }
-  } else {
-    for (cli::SampleLine& line : cli::sample_lines(face)) {
-      VX_FUZZ_CHECK(!line.text.empty() && line.script != nullptr);
-      specimen.lines.push_back(std::move(line.text));
-      scripts.emplace_back(line.script);
-      if (language.empty()) language = line.language;
-    }
-    VX_FUZZ_CHECK(!specimen.lines.empty());
   }
-  if (language.empty()) language = cli::face_made_for(cli::face_language(face.ft()));
-  face.set_language(language);
+  cli::SpecimenText said = cli::specimen_text(face, std::move(given), "");
+  VX_FUZZ_CHECK(!said.lines.empty());
+  if (text == nullptr)
+    for (const std::string& line : said.lines) VX_FUZZ_CHECK(!line.empty());
+  specimen.lines = std::move(said.lines);
+  const std::vector<std::string>& scripts = said.scripts;
 
-  const std::vector<int> strikes = face.color() ? std::vector<int>{} : face.strikes();
-  if (!strikes.empty() && text != nullptr) {
-    face.set_size(px);
-    specimen.sizes.push_back(face.drawn_px());
-  } else if (!strikes.empty()) {
-    specimen.sizes.assign(strikes.begin(), strikes.begin() + static_cast<std::ptrdiff_t>(std::min(
-                                                                 strikes.size(), kMaxStrikes)));
-  } else {
-    specimen.sizes.push_back(px);
-  }
+  // The default specimen at its one size, or the strikes of a face of
+  // bitmaps (at most a few); the text at its size, or the nearest strike.
+  const int defaults[] = {px};
+  specimen.sizes =
+      cli::specimen_sizes(face, text != nullptr ? std::optional<int>(px) : std::nullopt, defaults);
+  if (specimen.sizes.size() > kMaxStrikes) specimen.sizes.resize(kMaxStrikes);
   std::string sample;
   for (const std::string& s : scripts) sample += (sample.empty() ? "" : ", ") + s;
   const FT_Face ft = face.ft();
@@ -262,11 +251,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     row.name = cli::face_title(ft->family_name != nullptr ? ft->family_name : "",
                                ft->style_name != nullptr ? ft->style_name : "");
     row.file = "face.ttf, face " + std::to_string(index);
-    face->set_language(cli::face_made_for(cli::face_language(ft)));
-    row.glyphs = cli::short_sample(*face);
-    bool draws_name = true;
-    for (const auto& [at, c] : cli::decode_utf8(row.name)) draws_name &= face->has_char(c);
-    if (!draws_name && row.glyphs.empty()) row.glyphs = cli::own_characters(*face, 24);
+    row.glyphs = cli::sheet_glyphs(*face, row.name, 24);
     sheet.rows.push_back(std::move(row));
     drawn.push_back(std::move(face));
   }

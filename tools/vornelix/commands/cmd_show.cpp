@@ -9,7 +9,6 @@
 #include "base/utf8.hpp"
 #include "commands/commands.hpp"
 #include "facts/coverage.hpp"
-#include "facts/face_language.hpp"
 #include "facts/library.hpp"
 #include "facts/no_match.hpp"
 #include "facts/request.hpp"
@@ -24,7 +23,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <map>
 #include <set>
 #include <span>
@@ -231,22 +229,11 @@ int show_specimen(Args& args) {
 
   Specimen specimen;
   specimen.face = face;
-  std::vector<std::string> scripts;
   // Text is shaped as the language asked for, else as the sample's, else as
   // the one the face is made for.
-  std::string language = request_language(*request);
-  if (text) {
-    specimen.lines = std::move(given);
-  } else {
-    for (SampleLine& line : sample_lines(*face)) {
-      specimen.lines.push_back(std::move(line.text));
-      if (std::find(scripts.begin(), scripts.end(), line.script) == scripts.end())
-        scripts.emplace_back(line.script);
-      if (language.empty()) language = line.language;
-    }
-  }
-  if (language.empty()) language = face_made_for(face_language(face->ft()));
-  face->set_language(language);
+  SpecimenText said = specimen_text(*face, std::move(given), request_language(*request));
+  specimen.lines = std::move(said.lines);
+  const std::vector<std::string>& scripts = said.scripts;
   // Characters that need no glyph of their own (joiners, variation
   // selectors) are not counted.
   std::set<char32_t> seen, missing;
@@ -271,17 +258,8 @@ int show_specimen(Args& args) {
 
   // A face of bitmaps that are drawn as they are shows its strikes (the one
   // nearest --size), each labelled with its true size.
+  specimen.sizes = specimen_sizes(*face, common.size, kDefaultSizes);
   const std::vector<int> strikes = face->color() ? std::vector<int>{} : face->strikes();
-  if (!strikes.empty() && common.size) {
-    face->set_size(*common.size);
-    specimen.sizes.push_back(face->drawn_px());
-  } else if (!strikes.empty()) {
-    specimen.sizes = strikes;
-  } else if (common.size) {
-    specimen.sizes.push_back(*common.size);
-  } else {
-    specimen.sizes.assign(std::begin(kDefaultSizes), std::end(kDefaultSizes));
-  }
 
   // A family name in a script the caption face lacks is set in the face it
   // names, when that face can draw it.
@@ -367,12 +345,7 @@ int show_list(Args& args) {
       } else {
         // A short line in the face's own script (CJK, Arabic, emoji, its
         // symbols); a face that cannot draw its name shows its characters.
-        r.face->set_language(face_made_for(face_language(r.face->ft())));
-        r.glyphs = short_sample(*r.face);
-        bool draws_name = true;
-        for (const auto& [at, c] : decode_utf8(r.name)) draws_name &= r.face->has_char(c);
-        if (!draws_name && r.glyphs.empty()) r.glyphs = own_characters(*r.face, kOwnCharacters);
-        if (!draws_name && r.glyphs.empty()) r.glyphs = "(draws no character)";
+        r.glyphs = sheet_glyphs(*r.face, r.name, kOwnCharacters);
       }
       sheet.rows.push_back(std::move(r));
     }

@@ -368,4 +368,45 @@ std::string own_characters(const DrawFace& face, std::size_t count) {
   return out;
 }
 
+SpecimenText specimen_text(DrawFace& face, std::vector<std::string> given, std::string language) {
+  SpecimenText out;
+  out.language = std::move(language);
+  if (!given.empty()) {
+    out.lines = std::move(given);
+  } else {
+    for (SampleLine& line : sample_lines(face)) {
+      out.lines.push_back(std::move(line.text));
+      if (std::find(out.scripts.begin(), out.scripts.end(), line.script) == out.scripts.end())
+        out.scripts.emplace_back(line.script);
+      if (out.language.empty()) out.language = line.language;
+    }
+  }
+  if (out.language.empty()) out.language = face_made_for(face_language(face.ft()));
+  face.set_language(out.language);
+  return out;
+}
+
+std::vector<int> specimen_sizes(DrawFace& face, std::optional<int> size,
+                                std::span<const int> defaults) {
+  std::vector<int> strikes = face.color() ? std::vector<int>{} : face.strikes();
+  if (!strikes.empty() && size) {
+    face.set_size(*size);
+    return {face.drawn_px()};
+  }
+  if (!strikes.empty()) return strikes;
+  if (size) return {*size};
+  return {defaults.begin(), defaults.end()};
+}
+
+std::string sheet_glyphs(DrawFace& face, const std::string& name, std::size_t count) {
+  face.set_language(face_made_for(face_language(face.ft())));
+  std::string glyphs = short_sample(face);
+  if (!glyphs.empty()) return glyphs;
+  bool draws_name = true;
+  for (const auto& [at, c] : decode_utf8(name)) draws_name &= face.has_char(c);
+  if (draws_name) return glyphs;
+  glyphs = own_characters(face, count);
+  return glyphs.empty() ? "(draws no character)" : glyphs;
+}
+
 }  // namespace vx::cli

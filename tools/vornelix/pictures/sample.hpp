@@ -9,6 +9,8 @@
 #include "pictures/render.hpp"
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,5 +57,29 @@ std::string short_sample(const DrawFace& face);
 // blanks; combining marks are left out (alone they would only show on
 // dotted circles). Empty when the face maps nothing that draws.
 std::string own_characters(const DrawFace& face, std::size_t count);
+
+// What a specimen of the face says: the `given` lines when there are any,
+// else the face's sample lines, with the scripts those show (each once, in
+// order); and the language they are shaped as, which is also set on the
+// face: `language` when not empty, else the first sample line's, else the
+// one the face is made for.
+struct SpecimenText {
+  std::vector<std::string> lines;
+  std::vector<std::string> scripts;
+  std::string language;
+};
+SpecimenText specimen_text(DrawFace& face, std::vector<std::string> given, std::string language);
+
+// The sizes a specimen draws the face at. A face of bitmaps that are drawn
+// as they are shows its strikes (only the one nearest `size`, when given);
+// any other face is drawn at `size`, else at each of `defaults`.
+std::vector<int> specimen_sizes(DrawFace& face, std::optional<int> size,
+                                std::span<const int> defaults);
+
+// What a sheet row draws beside a face's name: its short sample; for a face
+// that cannot draw its name and has none, up to `count` of its own
+// characters, else "(draws no character)". The face is shaped as the
+// language it is made for.
+std::string sheet_glyphs(DrawFace& face, const std::string& name, std::size_t count);
 
 }  // namespace vx::cli
